@@ -1,0 +1,37 @@
+// The library's entry points: the host's `main` (and `VSTPluginMain` on
+// Linux), and on Windows the loader's DllMain, which keeps the module handle.
+#include <new>
+
+#include "core/GateEffectEdit.h"
+#include "core/ModuleHandle.h"
+#include "core/Vst2.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#define HW_EXPORT
+#else
+#define HW_EXPORT __attribute__((visibility("default")))
+#endif
+
+// Thread on which the host creates instances.
+extern "C" AEffect* VSTCALLBACK hushwardenMain(audioMasterCallback host) {
+    if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
+        return nullptr;
+    GateEffectEdit* effect = new (std::nothrow) GateEffectEdit(host);
+    return effect != nullptr ? effect->getAeffect() : nullptr;
+}
+
+#ifdef _WIN32
+// Exported as `main` through the module-definition file.
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD, LPVOID) {
+    saveModuleHandle(module);
+    return TRUE;
+}
+#else
+extern "C" HW_EXPORT AEffect* VSTPluginMain(audioMasterCallback host) { return hushwardenMain(host); }
+
+// A function may not be called main in C++; the assembler name gives the
+// symbol hosts look up.
+extern "C" HW_EXPORT AEffect* hushwardenMainAlias(audioMasterCallback host) __asm__("main");
+extern "C" AEffect* hushwardenMainAlias(audioMasterCallback host) { return hushwardenMain(host); }
+#endif

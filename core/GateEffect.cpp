@@ -1,0 +1,262 @@
+#include "core/GateEffect.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "core/GateRegistry.h"
+#include "core/LookAhead.h"
+#include "core/PluginFacts.h"
+#include "core/TextCopy.h"
+#include "engine/ExactMath.h"
+
+float thresholdToAmplitude(float threshold) {
+    return float(exactPow(10.0, (90.0 - double(threshold)) / 20.0) / 32768.0);
+}
+
+std::int32_t truncateToInt32(float value) {
+    if (value != value)
+        return 0;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
+GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumPrograms, kNumParams) {
+    // Count the instance; its number is taken from the table below, once the
+    // working values exist. Nothing between here and there touches the table.
+    const int number = takeGateNumber();
+
+    for (int k = 0; k < kNumPrograms; ++k)
+        programs[k] = factoryPrograms[k];
+
+    setNumInputs(kNumInputs);
+    setNumOutputs(kNumOutputs);
+    hasVu();
+    canMono();
+    canProcessReplacing();
+    setUniqueID(kUniqueId);
+
+    threshold.store(10.0f);
+    thresholdAmplitude.store(thresholdToAmplitude(10.0f));
+    attack.store(0.0f);
+    hold.store(0.0f);
+    release.store(250.0f);
+    softgate.store(0.0f);
+    releaseCurve.store(0.0f);
+    triggerFilter.store(0.0f);
+    zoom.store(1);
+    lookAhead.store(0);
+    curveChanged.store(1);
+    listRefresh.store(0);
+    listenTrigger.store(0);
+    engine.gateGain.store(0.0f);
+    engine.releasePosition.store(1.0f);
+    engine.envelopeState.store(Closed);
+
+    gateNumber.store(float(number));
+    triggerSource.store(float(number));
+
+    setProgram(0);
+    assignGateToPrograms(float(number));
+    markGateTaken(float(number));
+
+    std::uint32_t stored = 0;
+    if (readLookAheadSetting(stored))
+        lookAhead.store(stored);
+    reportLatency();
+}
+
+GateEffect::~GateEffect() { freeGateNumber(gateNumber.load()); }
+
+void GateEffect::setParameter(VstInt32 index, float value) {
+    // A value strictly between 0 and 1 is a host value (raw / 1000).
+    if (value > 0.0f && value < 1.0f)
+        value = float(static_cast<std::int32_t>(double(value) * 1000.0 + 0.5));
+
+    GateProgram& record = programs[curProgram.load()];
+    switch (index) {
+    case paramThreshold:
+        record.threshold = value;
+        threshold.store(value);
+        thresholdAmplitude.store(thresholdToAmplitude(value));
+        break;
+    case paramAttack:
+        record.attack = value;
+        attack.store(value);
+        break;
+    case paramHold:
+        record.hold = value;
+        hold.store(value);
+        break;
+    case paramRelease:
+        record.release = value;
+        release.store(value);
+        break;
+    case paramTriggerSource:
+        record.triggerSource = value;
+        triggerSource.store(value);
+        listRefresh.store(1);
+        break;
+    case paramGateNumber: {
+        const float old = gateNumber.load();
+        record.gateNumber = value;
+        gateNumber.store(value);
+        moveGateNumber(old, value);
+        break;
+    }
+    case paramZoom:
+        record.zoom = truncateToInt32(value);
+        zoom.store(record.zoom);
+        break;
+    case paramSoftgate:
+        record.softgate = value;
+        softgate.store(value);
+        break;
+    case paramReleaseCurve:
+        // The gain keeps its value until the block closes the gate.
+        record.releaseCurve = value;
+        releaseCurve.store(value);
+        engine.envelopeState.store(Closed);
+        curveChanged.store(1);
+        break;
+    case paramTriggerFilter:
+        record.triggerFilter = value;
+        triggerFilter.store(value);
+        listRefresh.store(1);
+        break;
+    default:
+        break;
+    }
+    if (editor != nullptr)
+        editor->postUpdate();
+}
+
+float GateEffect::getParameter(VstInt32 index) {
+    switch (index) {
+    case paramThreshold: return threshold.load();
+    case paramAttack: return attack.load();
+    case paramHold: return hold.load();
+    case paramRelease: return release.load();
+    case paramTriggerSource: return triggerSource.load();
+    case paramGateNumber: return gateNumber.load();
+    case paramZoom: return float(zoom.load());
+    case paramSoftgate: return softgate.load();
+    case paramReleaseCurve: return releaseCurve.load();
+    case paramTriggerFilter: return triggerFilter.load();
+    default: return 0.0f;
+    }
+}
+
+void GateEffect::setProgram(VstInt32 k) {
+    // The records hold programs 0..8 only; other numbers change nothing.
+    if (k < 0 || k >= kNumPrograms)
+        return;
+    curProgram.store(k);
+    const GateProgram p = programs[k];
+    setParameter(paramThreshold, p.threshold);
+    setParameter(paramAttack, p.attack);
+    setParameter(paramHold, p.hold);
+    setParameter(paramRelease, p.release);
+    if (p.triggerSource < kKeepMarker)
+        setParameter(paramTriggerSource, p.triggerSource);
+    if (p.gateNumber < kKeepMarker)
+        setParameter(paramGateNumber, p.gateNumber);
+    setParameter(paramZoom, float(p.zoom));
+    setParameter(paramSoftgate, p.softgate);
+    setParameter(paramReleaseCurve, p.releaseCurve);
+    setParameter(paramTriggerFilter, p.triggerFilter);
+}
+
+void GateEffect::setProgramName(const char* name) {
+    copyText(programs[curProgram.load()].name, kVstMaxProgNameLen, name);
+}
+
+void GateEffect::getProgramName(char* name) {
+    copyText(name, kVstMaxProgNameLen, programs[curProgram.load()].name);
+}
+
+// The host's buffer keeps whatever it held: no label, display or name text.
+void GateEffect::getParameterLabel(VstInt32, char*) {}
+void GateEffect::getParameterDisplay(VstInt32, char*) {}
+void GateEffect::getParameterName(VstInt32, char*) {}
+
+float GateEffect::getVu() { return 0.0f; }
+
+void GateEffect::suspend() { clearDelayLine(engine); }
+
+void GateEffect::setSampleRate(float rate) {
+    AudioEffectX::setSampleRate(rate);
+    // The delay follows the rate, so the reported latency must too.
+    reportLatency();
+}
+
+bool GateEffect::getEffectName(char* name) {
+    copyText(name, kVstMaxEffectNameLen, kEffectName);
+    return true;
+}
+
+bool GateEffect::getVendorString(char* text) {
+    copyText(text, kVstMaxVendorStrLen, kVendorString);
+    return true;
+}
+
+bool GateEffect::getProductString(char* text) {
+    copyText(text, kVstMaxProductStrLen, kProductString);
+    return true;
+}
+
+VstInt32 GateEffect::canDo(const char* text) {
+    if (text == nullptr)
+        return -1;
+    for (const char* yes : {"1in1out", "1in2out", "2in2out"})
+        if (std::strcmp(text, yes) == 0)
+            return 1;
+    return -1;
+}
+
+std::uint16_t GateEffect::isGateSlotTaken(VstInt32 n) {
+    if (n < 0 || n >= kGateSlots)
+        return 0;
+    return gateRegistry().gateSlotTable[n].load();
+}
+
+void GateEffect::assignGateToPrograms(float n) {
+    for (GateProgram& p : programs) {
+        p.triggerSource = n;
+        p.gateNumber = n;
+    }
+}
+
+bool GateEffect::lookAheadMenuCommand(int commandId) {
+    std::uint32_t ms = 0;
+    if (!lookAheadForCommand(commandId, ms))
+        return false;
+    lookAhead.store(ms);
+    reportLatency();
+    storeLookAheadSetting(ms);
+    return true;
+}
+
+void GateEffect::reportLatency() { setInitialDelay(lookAheadFrames(lookAhead.load(), getSampleRate())); }
+
+void GateEffect::process(float** inputs, float** outputs, VstInt32 sampleFrames) {
+    runBlock(inputs, outputs, sampleFrames, OutputMode::accumulate);
+}
+
+void GateEffect::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
+    runBlock(inputs, outputs, sampleFrames, OutputMode::replace);
+}
+
+void GateEffect::runBlock(float** inputs, float** outputs, VstInt32 sampleFrames, OutputMode mode) {
+    GateRegistry& registry = gateRegistry();
+    const BlockSettings settings{
+        thresholdAmplitude.load(), attack.load(),        hold.load(),
+        release.load(),            softgate.load(),      releaseCurve.load(),
+        triggerSource.load(),      gateNumber.load(),    triggerFilter.load(),
+        getSampleRate(),           lookAhead.load(),     listenTrigger.load() != 0,
+        registry.highestUsedGate.load(),
+    };
+    runGateBlock(engine, settings, registry.syncMatrix, inputs, outputs, sampleFrames, mode);
+}

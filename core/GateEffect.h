@@ -1,0 +1,94 @@
+// The effect object: one per insert slot. Holds the working parameter
+// values, the nine programs, the engine's running state and the editor's
+// per-instance state, all in one allocation.
+#pragma once
+
+#include <cstdint>
+
+#include "core/AudioEffectX.h"
+#include "core/Programs.h"
+#include "engine/GateEngine.h"
+#include "engine/Relaxed.h"
+
+constexpr int kWaveColumnRows = 7;
+constexpr int kWaveColumnCount = 122;
+
+class GateEffect : public AudioEffectX {
+public:
+    // Thread on which the host creates and closes instances.
+    explicit GateEffect(audioMasterCallback host);
+    ~GateEffect() override;
+
+    // Any thread: the single setter for every parameter change.
+    void setParameter(VstInt32 index, float value) override;
+    // Any thread.
+    float getParameter(VstInt32 index) override;
+    // Audio thread.
+    void process(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+    void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+    // Host threads (programs and names).
+    void setProgram(VstInt32 program) override;
+    void setProgramName(const char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(VstInt32 index, char* text) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void getParameterName(VstInt32 index, char* text) override;
+    float getVu() override;
+    // Host's set-up thread, while processing is stopped.
+    void suspend() override;
+    void setSampleRate(float rate) override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    VstInt32 canDo(const char* text) override;
+
+    // User interface thread: the flag of gate number n, 0 when n lies
+    // outside the table.
+    virtual std::uint16_t isGateSlotTaken(VstInt32 n);
+    // Construction thread: n as trigger source and gate number of all programs.
+    virtual void assignGateToPrograms(float n);
+
+    // User interface thread: a "Look Ahead" menu command (ids 40002..40004)
+    // sets the time, reports the latency and stores the setting for the user.
+    // False for any other command.
+    bool lookAheadMenuCommand(int commandId);
+    // Reports the delay the ring applies as the latency.
+    void reportLatency();
+
+    const GateProgram& program(int index) const { return programs[index]; }
+
+    // Working values (parameters in raw units), read once per block.
+    Relaxed<float> thresholdAmplitude;
+    Relaxed<float> threshold;
+    Relaxed<float> attack;
+    Relaxed<float> hold;
+    Relaxed<float> release;
+    Relaxed<float> triggerSource;
+    Relaxed<float> gateNumber;
+    Relaxed<float> triggerFilter;
+    Relaxed<std::uint32_t> lookAhead;
+    Relaxed<std::int32_t> zoom;
+    Relaxed<float> softgate;
+    Relaxed<float> releaseCurve;
+
+    // Editor flags and state kept per instance.
+    Relaxed<std::uint16_t> curveChanged;
+    Relaxed<std::uint16_t> listRefresh;
+    Relaxed<std::uint16_t> listenTrigger;
+    std::int32_t dragTarget = 0;
+    std::int32_t waveColumns[kWaveColumnRows][kWaveColumnCount] = {};
+    std::uint8_t waveColumnIndex = 0;
+
+    GateEngineState engine;
+
+private:
+    void runBlock(float** inputs, float** outputs, VstInt32 sampleFrames, OutputMode mode);
+
+    GateProgram programs[kNumPrograms];
+};
+
+// 10^((90 - threshold) / 20) / 32768 in double, rounded to float.
+float thresholdToAmplitude(float threshold);
+
+// The integer part of a float, saturated to the 32-bit range; NaN gives 0.
+std::int32_t truncateToInt32(float value);

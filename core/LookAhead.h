@@ -1,0 +1,26 @@
+// The look-ahead time: the per-user setting behind the "Look Ahead" menu.
+#pragma once
+
+#include <cstdint>
+
+// Menu commands of the "Look Ahead" submenu.
+enum LookAheadCommand : int {
+    lookAheadCommand0ms = 40002,
+    lookAheadCommand5ms = 40003,
+    lookAheadCommand10ms = 40004,
+};
+
+// The time a menu command selects; false for any other command id.
+bool lookAheadForCommand(int commandId, std::uint32_t& lookAheadMs);
+
+// The command whose item carries the check mark for a time, or 0 when no
+// item matches it (a stored time other than 0, 5 or 10 ms).
+int checkedLookAheadCommand(std::uint32_t lookAheadMs);
+
+// The stored setting; false when there is none or it cannot be read or
+// parsed. Never fails in any other way.
+bool readLookAheadSetting(std::uint32_t& lookAheadMs);
+
+// Stores the setting for the user. A failure is silent: the caller's
+// instance keeps its new time, later instances read whatever is stored.
+void storeLookAheadSetting(std::uint32_t lookAheadMs);

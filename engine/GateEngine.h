@@ -1,0 +1,107 @@
+// The gate's signal path, free of any host interface.
+//
+// The effect object keeps a GateEngineState per instance and one SyncMatrix
+// per process. For every block it loads its working values once into a
+// BlockSettings and calls runGateBlock, which runs the delay line, the
+// trigger path, the sync channels, the envelope and the display history
+// sample by sample and stores the running state back at the block's end.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/Relaxed.h"
+
+constexpr int kDelayRingFrames = 2048;   // look-ahead ring, one stereo frame per sample
+constexpr int kHistoryColumns = 244;     // display history ring length
+constexpr int kColumnSamples = 441;      // samples per history column
+constexpr int kSyncGates = 16;           // gates 0..15 take part in sync
+constexpr int kSinkRow = 16;             // row written by gates numbered 16 and up, read by none
+constexpr int kSyncRows = 17;
+constexpr int kTriggerSourceNone = 16;   // trigger source "-----"
+
+enum EnvelopeState : std::uint8_t { Attack = 0, Hold = 1, Release = 2, Closed = 3 };
+
+// Positions in a PeakSet.
+enum PeakPosition : int {
+    peakAudioMaxLeft,
+    peakAudioMinLeft,
+    peakAudioMaxRight,
+    peakAudioMinRight,
+    peakTriggerMaxLeft,
+    peakTriggerMinLeft,
+    peakTriggerMaxRight,
+    peakTriggerMinRight,
+    peakCount
+};
+
+struct PeakSet {
+    Relaxed<float> value[peakCount];
+};
+
+// The five rings of the display history.
+enum HistoryRing : int { historyAudioMax, historyAudioMin, historyTriggerMax, historyTriggerMin, historyGain, historyRingCount };
+
+// [sending row][listening gate]: non-zero when the sender has triggered since
+// the listener last looked. One per process, shared by every instance.
+struct SyncMatrix {
+    Relaxed<std::uint16_t> flag[kSyncRows][kSyncGates];
+};
+
+// Trigger filter memory, per channel: input one and two samples back, trigger
+// signal one and two samples back.
+enum FilterMemory : int { leftX1, leftX2, leftY1, leftY2, rightX1, rightX2, rightY1, rightY2, filterMemoryCount };
+
+// Running state of one instance. Words that the editor or other threads read
+// or write are Relaxed; the delay line and the filter memory belong to the
+// audio thread (suspend clears the ring only while processing is stopped).
+struct GateEngineState {
+    Relaxed<std::uint8_t> envelopeState{Closed};
+    Relaxed<float> gateGain{0.0f};
+    Relaxed<std::int32_t> holdCountdown{0};
+    Relaxed<float> releasePosition{1.0f};
+
+    float triggerFilterState[filterMemoryCount] = {};
+
+    float delayRing[kDelayRingFrames][2] = {};
+    std::int32_t delayIndex = 0;
+
+    Relaxed<float> gateHistory[historyRingCount][kHistoryColumns];
+    Relaxed<std::int32_t> historyIndex{0};
+    Relaxed<std::int32_t> columnSampleCount{0};
+    PeakSet viewPeaks;
+    PeakSet columnPeaks;
+};
+
+// The working values a block reads, loaded once at block start.
+struct BlockSettings {
+    float thresholdAmplitude;
+    float attack;          // attack code: below 10 tenths of a ms, from 10 on value - 9 ms
+    float hold;            // ms
+    float release;         // ms
+    float softgate;        // floor in thousandths of full gain
+    float releaseCurve;    // 0 linear, 1 logarithmic, 2 soft
+    float triggerSource;   // 0..15 a gate number, 16 none
+    float gateNumber;
+    float triggerFilter;   // 0 all, 1 high, 2 mid, 3 low
+    float sampleRate;      // host rate, Hz
+    std::uint32_t lookAhead;  // ms
+    bool listen;              // output the trigger signal instead of the gated audio
+    std::int32_t highestUsedGate;
+};
+
+enum class OutputMode { replace, accumulate };
+
+// Gates one block of stereo audio. inputs and outputs hold two channels of
+// `frames` samples; with OutputMode::replace they may be the same buffers.
+// A block of 0 frames or fewer processes no sample but still closes the block.
+void runGateBlock(GateEngineState& state, const BlockSettings& settings, SyncMatrix& sync,
+                  float* const* inputs, float* const* outputs, std::int32_t frames, OutputMode mode);
+
+// Silences the whole delay ring; the read position and everything else stay.
+void clearDelayLine(GateEngineState& state);
+
+// The delay in frames that a look-ahead time gives at a sample rate, as the
+// ring really applies it: fs x ms x 0.001 in double precision, truncated,
+// taken modulo the ring length. Any input, NaN and infinities included,
+// gives a value in 0..2047.
+std::int32_t lookAheadFrames(std::uint32_t lookAheadMs, float sampleRate);
