@@ -1,7 +1,5 @@
 // The library's entry points: the host's `main` (and `VSTPluginMain` on
 // Linux), and on Windows the loader's DllMain, which keeps the module handle.
-#include <new>
-
 #include "core/GateEffectEdit.h"
 #include "core/ModuleHandle.h"
 #include "core/Vst2.h"
@@ -14,12 +12,7 @@
 #endif
 
 // Thread on which the host creates instances.
-extern "C" AEffect* VSTCALLBACK hushwardenMain(audioMasterCallback host) {
-    if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
-        return nullptr;
-    GateEffectEdit* effect = new (std::nothrow) GateEffectEdit(host);
-    return effect != nullptr ? effect->getAeffect() : nullptr;
-}
+extern "C" AEffect* VSTCALLBACK hushwardenMain(audioMasterCallback host) { return createGateEffect(host); }
 
 #ifdef _WIN32
 // Exported as `main` through the module-definition file.

@@ -12,3 +12,10 @@ GateEffectEdit::GateEffectEdit(audioMasterCallback host) : GateEffect(host) {
 }
 
 GateEffectEdit::~GateEffectEdit() = default;
+
+AEffect* createGateEffect(audioMasterCallback host) {
+    if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
+        return nullptr;
+    GateEffectEdit* effect = new (std::nothrow) GateEffectEdit(host);
+    return effect != nullptr ? effect->getAeffect() : nullptr;
+}

@@ -8,3 +8,9 @@ public:
     explicit GateEffectEdit(audioMasterCallback host);
     ~GateEffectEdit() override;
 };
+
+// What the library's `main` does: asks the host for its version (0 means no
+// host that speaks the interface) and creates an instance. Returns the
+// instance's record, or null when the host answers 0 or the instance cannot
+// be created.
+AEffect* createGateEffect(audioMasterCallback host);
