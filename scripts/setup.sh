@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a Debian machine (run as root,
 # or with sudo available): compilers, the MinGW-w64 cross compilers, Wine for
-# 32- and 64-bit Windows programs, a virtual X display, GoogleTest and Google
-# Benchmark. Does nothing for packages already installed.
+# 32- and 64-bit Windows programs, a virtual X display, GoogleTest, Google
+# Benchmark, and libsndfile and libpng for the offline renderer. Does nothing for packages already installed.
 set -euo pipefail
 packages=(
   cmake make g++ binutils pkg-config file
   googletest libgtest-dev libbenchmark-dev
+  libsndfile1-dev libpng-dev zlib1g-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine32:i386 wine64
   xvfb xauth
