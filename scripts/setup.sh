@@ -2,7 +2,8 @@
 # Installs what building and testing need on a Debian machine (run as root,
 # or with sudo available): compilers, the MinGW-w64 cross compilers, Wine for
 # 32- and 64-bit Windows programs, a virtual X display, GoogleTest, Google
-# Benchmark, and libsndfile and libpng for the offline renderer. Does nothing for packages already installed.
+# Benchmark, and libsndfile and libpng for the offline renderer. Does nothing
+# for packages already installed.
 set -euo pipefail
 packages=(
   cmake make g++ binutils pkg-config file
