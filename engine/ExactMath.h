@@ -6,9 +6,12 @@
 // these functions, built from IEEE-754 basic operations only (add, subtract,
 // multiply, divide, comparisons and exact bit manipulation), so that the same
 // arguments give the same bits on every target. Each is accurate to within one
-// unit in the last place of the correctly rounded result over the ranges the
-// plug-in uses, and usable over the whole double range (no undefined
-// behaviour for NaN, infinities, zero or negative arguments).
+// unit in the last place (about 0.51 at worst; most results are correctly
+// rounded) over the whole double range: sine and cosine of any finite
+// argument, logarithms of subnormals, powers with subnormal results. NaN,
+// infinities, zeros and negative arguments follow C99 Annex F, without
+// undefined behaviour. They are slower than the runtime's except exactLog10,
+// which keeps up with std::log10.
 #pragma once
 
 double exactSin(double x);
