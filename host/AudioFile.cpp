@@ -1,0 +1,249 @@
+#include "host/AudioFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "host/RenderError.h"
+
+namespace {
+
+constexpr std::size_t kChunkFrames = 32768;
+
+struct FileType {
+    const char* name;
+    int format;
+    const char* label;
+};
+
+constexpr FileType kWritableTypes[] = {
+    {"wav", SF_FORMAT_WAV, "WAV"},
+    {"aiff", SF_FORMAT_AIFF, "AIFF"},
+    {"flac", SF_FORMAT_FLAC, "FLAC"},
+    {"ogg", SF_FORMAT_OGG, "Ogg"},
+};
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// The file type an output name's extension asks for, or 0.
+int typeFromExtension(const std::string& path) {
+    std::size_t dot = path.rfind('.');
+    std::size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return 0;
+    std::string ext = lower(path.substr(dot + 1));
+    if (ext == "wav" || ext == "wave")
+        return SF_FORMAT_WAV;
+    if (ext == "aif" || ext == "aiff" || ext == "aifc")
+        return SF_FORMAT_AIFF;
+    if (ext == "flac")
+        return SF_FORMAT_FLAC;
+    if (ext == "ogg" || ext == "oga")
+        return SF_FORMAT_OGG;
+    return 0;
+}
+
+std::string typeLabel(int type) {
+    for (const FileType& t : kWritableTypes)
+        if (t.format == type)
+            return t.label;
+    SF_FORMAT_INFO info{};
+    info.format = type;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) == 0 && info.name != nullptr)
+        return info.name;
+    return "unknown type";
+}
+
+std::string encodingLabel(int encoding) {
+    switch (encoding) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8: return "8-bit PCM";
+    case SF_FORMAT_PCM_16: return "16-bit PCM";
+    case SF_FORMAT_PCM_24: return "24-bit PCM";
+    case SF_FORMAT_PCM_32: return "32-bit PCM";
+    case SF_FORMAT_FLOAT: return "32-bit float";
+    case SF_FORMAT_DOUBLE: return "64-bit float";
+    case SF_FORMAT_VORBIS: return "Vorbis";
+    default: break;
+    }
+    SF_FORMAT_INFO info{};
+    info.format = encoding;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) == 0 && info.name != nullptr)
+        return info.name;
+    return "unknown encoding";
+}
+
+bool writable(int format, int channels, int sampleRate) {
+    SF_INFO info{};
+    info.format = format;
+    info.channels = channels;
+    info.samplerate = sampleRate;
+    return sf_format_check(&info) != 0;
+}
+
+}  // namespace
+
+AudioReader::AudioReader(const std::string& path) : filePath(path) {
+    file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        throw RenderError("cannot read " + path + ": " + sf_strerror(nullptr));
+    if (info.channels < 1 || info.channels > 2) {
+        int channels = info.channels;
+        sf_close(file);
+        file = nullptr;
+        throw RenderError(path + " has " + std::to_string(channels) +
+                          " channels; only mono and stereo files can be gated");
+    }
+    if (info.samplerate <= 0) {
+        sf_close(file);
+        file = nullptr;
+        throw RenderError(path + " has no valid sample rate");
+    }
+}
+
+AudioReader::~AudioReader() {
+    if (file != nullptr)
+        sf_close(file);
+}
+
+int AudioReader::read(float* left, float* right, int frames) {
+    const std::size_t channels = std::size_t(info.channels);
+    int done = 0;
+    while (done < frames) {
+        if (chunkPosition == chunkFrames) {
+            chunk.resize(kChunkFrames * channels);
+            sf_count_t got = sf_readf_float(file, chunk.data(), sf_count_t(kChunkFrames));
+            if (got <= 0 && sf_error(file) != SF_ERR_NO_ERROR)
+                throw RenderError("cannot read " + filePath + ": " + sf_strerror(file));
+            chunkFrames = got > 0 ? std::size_t(got) : 0;
+            chunkPosition = 0;
+            if (chunkFrames == 0)
+                break;
+        }
+        const int n = int(std::min(std::size_t(frames - done), chunkFrames - chunkPosition));
+        const float* from = chunk.data() + chunkPosition * channels;
+        if (channels == 1) {
+            std::copy_n(from, n, left + done);
+            std::copy_n(from, n, right + done);
+        } else {
+            for (int i = 0; i < n; ++i) {
+                left[done + i] = from[2 * i];
+                right[done + i] = from[2 * i + 1];
+            }
+        }
+        chunkPosition += std::size_t(n);
+        done += n;
+    }
+    return done;
+}
+
+int chooseOutputFormat(int inputFormat, const std::string& formatName, const std::string& outputPath,
+                       bool floatSamples, int channels, int sampleRate) {
+    int type = 0;
+    if (!formatName.empty()) {
+        std::string wanted = lower(formatName);
+        if (wanted == "aif")
+            wanted = "aiff";
+        for (const FileType& t : kWritableTypes)
+            if (wanted == t.name)
+                type = t.format;
+        if (type == 0)
+            throw usageError("unknown --format " + formatName + " (wav, aiff, flac or ogg)");
+    }
+    if (type == 0)
+        type = typeFromExtension(outputPath);
+    if (type == 0)
+        type = inputFormat & SF_FORMAT_TYPEMASK;
+
+    const int inputEncoding = inputFormat & SF_FORMAT_SUBMASK;
+    int encoding;
+    if (floatSamples) {
+        encoding = SF_FORMAT_FLOAT;
+        if (!writable(type | encoding, channels, sampleRate))
+            throw usageError(outputPath + ": " + typeLabel(type) +
+                             " files hold no 32-bit float samples; use WAV or AIFF with --float");
+    } else if (writable(type | inputEncoding, channels, sampleRate)) {
+        encoding = inputEncoding;
+    } else {
+        encoding = type == SF_FORMAT_OGG ? SF_FORMAT_VORBIS : SF_FORMAT_PCM_24;
+    }
+    const int format = type | encoding;
+    if (!writable(format, channels, sampleRate))
+        throw RenderError("cannot write " + outputPath + " as " + describeFormat(format) + " at " +
+                          std::to_string(sampleRate) + " Hz");
+    return format;
+}
+
+std::string describeFormat(int format) {
+    return typeLabel(format & SF_FORMAT_TYPEMASK) + ", " + encodingLabel(format & SF_FORMAT_SUBMASK);
+}
+
+namespace {
+
+// Bytes per sample of an uncompressed encoding, 0 for the others.
+int sampleBytes(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_DOUBLE: return 8;
+    default: return 0;
+    }
+}
+
+long long expectedSize(int format, int channels, long long frames) {
+    const int type = format & SF_FORMAT_TYPEMASK;
+    if (type != SF_FORMAT_WAV && type != SF_FORMAT_AIFF)
+        return 0;
+    return frames * channels * sampleBytes(format);
+}
+
+}  // namespace
+
+AudioWriter::AudioWriter(const std::string& path, int format, int channels, int sampleRate, long long expectedFrames)
+    : pending(path, expectedSize(format, channels, expectedFrames)), channelCount(channels) {
+    SF_INFO info{};
+    info.format = format;
+    info.channels = channels;
+    info.samplerate = sampleRate;
+    file = sf_open(pending.temporaryPath().c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+        throw RenderError("cannot write " + path + " as " + describeFormat(format) + ": " + sf_strerror(nullptr));
+    // Integer files clip at full scale rather than wrap around.
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // No PEAK chunk in float files: libsndfile would scan every sample for it.
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    SNDFILE* sndfile = file;
+    background = std::make_unique<BackgroundWriter>(kChunkFrames, channels, [sndfile](const float* frames,
+                                                                                     std::size_t count) {
+        return sf_writef_float(sndfile, frames, sf_count_t(count)) == sf_count_t(count);
+    });
+}
+
+AudioWriter::~AudioWriter() {
+    background.reset();
+    if (file != nullptr)
+        sf_close(file);
+}
+
+void AudioWriter::write(const float* left, const float* right, int frames) {
+    if (!background->write(left, right, frames))
+        fail();
+}
+
+void AudioWriter::finish() {
+    if (!background->finish())
+        fail();
+    int status = sf_close(file);
+    file = nullptr;
+    if (status != 0)
+        throw RenderError("cannot write " + path() + ": " + sf_error_number(status));
+}
+
+void AudioWriter::fail() { throw RenderError("cannot write " + path() + ": " + sf_strerror(file)); }

@@ -1,0 +1,256 @@
+#include "host/Render.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "core/Parameters.h"
+#include "host/Interrupt.h"
+#include "host/LookAheadSetting.h"
+#include "host/PendingFile.h"
+#include "host/Progress.h"
+#include "host/RenderError.h"
+#include "host/Stopwatch.h"
+#include "host/Track.h"
+
+namespace {
+
+constexpr float kSourceNone = 16.0f;
+
+void note(const RunOptions& run, const std::string& text) {
+    if (!run.quiet)
+        std::fprintf(stderr, "hushwarden-render: note: %s\n", text.c_str());
+}
+
+// Every --set is checked before any file is touched.
+void readSettings(const RunOptions& run, std::vector<Track>& tracks, const std::vector<TrackOptions>& options) {
+    for (std::size_t k = 0; k < options.size(); ++k) {
+        tracks[k].options = &options[k];
+        tracks[k].number = int(k) + 1;
+        for (const std::string& s : options[k].settings) {
+            tracks[k].settings.push_back(parseSetting(s, run.force));
+            if (!tracks[k].settings.back().note.empty())
+                note(run, tracks[k].settings.back().note);
+        }
+    }
+}
+
+// Inputs first, then outputs, which start as temporary files.
+void openFiles(std::vector<Track>& tracks) {
+    for (Track& t : tracks) {
+        t.reader = std::make_unique<AudioReader>(t.options->input);
+        t.inputFrames = t.reader->frames();
+        std::error_code error;
+        if (std::filesystem::equivalent(t.options->input, t.options->output, error))
+            throw usageError(t.options->output + ": the output would replace the input " + t.options->input);
+    }
+    const Track& first = tracks.front();
+    for (const Track& t : tracks)
+        if (t.reader->sampleRate() != first.reader->sampleRate())
+            throw RenderError("the tracks have different sample rates: " + first.options->input + " " +
+                              std::to_string(first.reader->sampleRate()) + " Hz, " + t.options->input + " " +
+                              std::to_string(t.reader->sampleRate()) + " Hz");
+    const int rate = first.reader->sampleRate();
+    for (Track& t : tracks)
+        t.outputFormat = chooseOutputFormat(t.reader->format(), t.options->format, t.options->output,
+                                            t.options->floatSamples, t.reader->channels(), rate);
+    for (Track& t : tracks)
+        t.writer = std::make_unique<AudioWriter>(t.options->output, t.outputFormat, t.reader->channels(), rate,
+                                                 t.inputFrames);
+}
+
+// One instance per track, in the order given, all reading the run's
+// look-ahead time as they are created.
+void createInstances(const RunOptions& run, const PluginLibrary& library, std::vector<Track>& tracks) {
+    LookAheadSetting lookAhead(run.lookAheadMs);
+    for (Track& t : tracks)
+        t.instance = std::make_unique<PluginInstance>(library, float(t.reader->sampleRate()), run.blockFrames,
+                                                      !run.force);
+    lookAhead.restore();
+}
+
+// The program first, then every --set in order; a source of "internal"
+// names the gate the track holds once all its settings are in.
+void applySettings(Track& t) {
+    PluginInstance& plugin = *t.instance;
+    if (t.options->program)
+        plugin.selectProgram(findProgram(*t.options->program, plugin.programNames()));
+    bool internalLast = false;
+    for (const ParameterSetting& s : t.settings) {
+        plugin.setParameter(s.index, s.ownGate ? plugin.parameter(paramGateNumber) : s.raw);
+        if (s.index == paramTriggerSource)
+            internalLast = s.ownGate;
+    }
+    if (internalLast)
+        plugin.setParameter(paramTriggerSource, plugin.parameter(paramGateNumber));
+}
+
+// Every gate followed must be held by a track of this run, and no two
+// tracks may hold the same gate, unless the user insists.
+void checkGates(const RunOptions& run, std::vector<Track>& tracks) {
+    std::string held;
+    for (Track& t : tracks) {
+        t.gate = t.instance->parameter(paramGateNumber);
+        held += (held.empty() ? "" : ", ") + gateName(t.gate);
+    }
+    for (std::size_t k = 0; k < tracks.size() && !run.force; ++k)
+        for (std::size_t j = 0; j < k; ++j)
+            if (tracks[j].gate == tracks[k].gate)
+                throw usageError(tracks[j].name() + " and " + tracks[k].name() + " both hold " +
+                                 gateName(tracks[k].gate) + " (--force runs them anyway)");
+    for (const Track& t : tracks) {
+        const float source = t.instance->parameter(paramTriggerSource);
+        if (source == t.gate || source == kSourceNone)
+            continue;
+        const auto sender = std::find_if(tracks.begin(), tracks.end(), [&](const Track& s) { return s.gate == source; });
+        if (sender == tracks.end() && !run.force)
+            throw usageError(t.name() + " follows " + gateName(source) + ", which no track of this run holds (" +
+                             held + ")");
+        if (sender != tracks.end() && sender->number > t.number)
+            note(run, t.name() + " follows " + gateName(source) + " of a later track; its trigger events " +
+                          "arrive one block later than from an earlier track");
+    }
+}
+
+std::vector<std::string> readBackSettings(PluginInstance& plugin, float gate) {
+    std::vector<std::string> shown;
+    for (int index : {paramThreshold, paramAttack, paramHold, paramRelease, paramReleaseCurve, paramSoftgate,
+                      paramTriggerFilter, paramTriggerSource})
+        shown.push_back(std::string(parameterTable[index].name) + " " +
+                        showParameter(index, plugin.parameter(index), gate));
+    return shown;
+}
+
+std::string fileName(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+PlotTrack makePlotTrack(Track& t, long long framesPerColumn) {
+    PlotTrack plot(PlotTrace(framesPerColumn, kPlotColumns));
+    const float source = t.instance->parameter(paramTriggerSource);
+    const float threshold = t.instance->parameter(paramThreshold);
+    plot.title = "Track " + std::to_string(t.number) + "  " + fileName(t.options->input) + " -> " +
+                 fileName(t.options->output) + "   " + gateName(t.gate);
+    const std::string trigger = "trigger level of the own input, " + t.triggerView->description() +
+                                " (display copy computed by the renderer)";
+    if (source == t.gate)
+        plot.triggerLabel = trigger + "; the gate opens above the threshold";
+    else if (source == kSourceNone)
+        plot.triggerLabel = trigger + "; sent to other gates, own gate held at its floor (source -----)";
+    else
+        plot.triggerLabel = trigger + "; sent to other gates, this gate follows " + gateName(source);
+    plot.outputLabel = t.rawLatency && t.latency > 0
+                           ? "output as written, " + std::to_string(t.latency) + " frames late (--raw-latency)"
+                           : "output";
+    // The plug-in's threshold amplitude: 10^((90 - threshold) / 20) / 32768.
+    plot.thresholdDbfs = 90.0 - double(threshold) - 20.0 * std::log10(32768.0);
+    plot.thresholdLabel = "threshold " + showParameter(paramThreshold, threshold, t.gate);
+    return plot;
+}
+
+TrackReport report(Track& t) {
+    TrackReport r;
+    r.number = t.number;
+    r.input = t.options->input;
+    r.output = t.options->output;
+    r.outputFormat = describeFormat(t.outputFormat);
+    r.gate = gateName(t.gate);
+    r.program = std::to_string(t.instance->currentProgram()) + " \"" + t.instance->currentProgramName() + "\"";
+    r.settings = readBackSettings(*t.instance, t.gate);
+    r.inputFrames = t.inputFrames;
+    r.outputFrames = t.outputFrames;
+    r.sampleRate = t.reader->sampleRate();
+    r.channels = t.reader->channels();
+    r.latency = t.latency;
+    r.aligned = !t.rawLatency;
+    return r;
+}
+
+}  // namespace
+
+RenderResult render(const RunOptions& run, const std::vector<TrackOptions>& options) {
+    const auto started = std::chrono::steady_clock::now();
+    RunTiming timing;
+    // Declared before the tracks, so that their instances close before the
+    // library is unloaded.
+    std::unique_ptr<PluginLibrary> library;
+    std::optional<PendingFile> plotFile;
+    std::vector<Track> tracks(options.size());
+
+    readSettings(run, tracks, options);
+    openFiles(tracks);
+    if (!run.plotPath.empty())
+        plotFile.emplace(run.plotPath);
+    library = std::make_unique<PluginLibrary>(run.pluginPath.empty() ? defaultPluginPath() : run.pluginPath);
+    createInstances(run, *library, tracks);
+    for (Track& t : tracks)
+        applySettings(t);
+    checkGates(run, tracks);
+
+    long long timeline = 0;
+    long long longestFile = 0;
+    for (Track& t : tracks) {
+        t.instance->resume();
+        t.prepare(run.rawLatency, run.blockFrames);
+        timeline = std::max(timeline, t.timeline());
+        longestFile = std::max({longestFile, t.inputFrames, t.outputFrames});
+    }
+    const long long framesPerColumn = plotFramesPerColumn(longestFile);
+    RenderResult result;
+    for (Track& t : tracks) {
+        if (plotFile)
+            t.plot = makePlotTrack(t, framesPerColumn);
+        result.tracks.push_back(report(t));
+    }
+
+    const int rate = tracks.front().reader->sampleRate();
+    Progress progress(timeline, rate, !run.quiet);
+    for (long long position = 0; position < timeline; position += run.blockFrames) {
+        if (interrupted())
+            throw RenderError("interrupted; the outputs were not written");
+        const int n = int(std::min<long long>(run.blockFrames, timeline - position));
+        for (Track& t : tracks)
+            t.renderBlock(position, n, timing);
+        progress.update(position + n);
+    }
+    progress.finish();
+
+    for (Track& t : tracks) {
+        {
+            Stopwatch watch(timing.writing);
+            t.writer->finish();
+        }
+        timing.encoding += t.writer->writingSeconds();
+    }
+    if (plotFile) {
+        std::vector<PlotTrack> plots;
+        for (Track& t : tracks)
+            plots.push_back(std::move(*t.plot));
+        writePlot(plotFile->temporaryPath(), plots, framesPerColumn, rate);
+    }
+    for (Track& t : tracks)
+        t.writer->commit();
+    if (plotFile)
+        plotFile->commit();
+
+    long long longestInput = 0;
+    for (std::size_t k = 0; k < tracks.size(); ++k) {
+        TrackReport& r = result.tracks[k];
+        r.inputFrames = tracks[k].inputFrames;
+        r.outputFrames = tracks[k].outputFrames;
+        r.peakIn = tracks[k].meter.inputPeak();
+        r.peakOut = tracks[k].meter.outputPeak();
+        r.openShare = tracks[k].meter.openShare();
+        longestInput = std::max(longestInput, tracks[k].inputFrames);
+    }
+    timing.total = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    timing.tracks = int(tracks.size());
+    timing.audioSeconds = double(longestInput) / rate;
+    result.timing = timing;
+    return result;
+}
