@@ -13,6 +13,7 @@
 #include "core/GateEffectEdit.h"
 #include "core/LookAhead.h"
 #include "core/SettingsFile.h"
+#include "tests/support/CountingNew.h"
 
 namespace {
 
@@ -72,11 +73,6 @@ BENCHMARK(BaselineSettingsRead);
 
 // Counts every allocation of the process; the instance benchmark reports the
 // allocations per create-and-destroy.
-void* operator new(std::size_t size) {
+void countNew(std::size_t) noexcept {
     allocations.store(allocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }

@@ -4,6 +4,7 @@
 
 #include "core/AEffEditor.h"
 #include "core/Vst2.h"
+#include "editor/EditorState.h"
 
 class GateEffect;
 
@@ -20,4 +21,7 @@ public:
     void close() override;
 
     static const ERect editorRect;
+
+    // The open editor's window, surfaces and controls; empty while closed.
+    EditorState state;
 };

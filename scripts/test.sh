@@ -12,6 +12,6 @@ ctest --test-dir "$root/build/linux" --output-on-failure -j "$jobs"
 for san in address,undefined thread; do
   dir="$root/build/san-${san%%,*}"
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_SANITIZE="$san" -DHW_BENCH=OFF >/dev/null
-  cmake --build "$dir" -j "$jobs" --target core_tests engine_tests
+  cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" -E '^wine_'
 done

@@ -9,21 +9,17 @@
 #include <vector>
 
 #include "tests/core/TestHost.h"
+#include "tests/support/CountingNew.h"
 
 namespace {
 thread_local bool countAllocations = false;
 std::atomic<long> audioPathAllocations{0};
 }  // namespace
 
-void* operator new(std::size_t size) {
+void countNew(std::size_t) noexcept {
     if (countAllocations)
         audioPathAllocations.fetch_add(1);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using AudioThread = TestHost;
 

@@ -1,0 +1,90 @@
+// The editor window's constant rectangles and the places of its controls,
+// in window coordinates (which are also the coordinates of the skin bitmap)
+// unless a rectangle says it lies in one of the editor's memory surfaces.
+// The skin art is drawn to these places too.
+#pragma once
+
+#include "platform/gfx/Gfx.h"
+
+namespace geometry {
+
+constexpr int kWindowWidth = 362;
+constexpr int kWindowHeight = 283;
+
+// Gate parameter view: the whole panel, the graph in paramViewDC, the gate
+// number in paramViewDC, and the part of the graph that reaches the window.
+constexpr Rect paramViewRect{13, 13, 170, 53};
+constexpr Rect paramGraphRect{0, 0, 160, 39};
+constexpr Rect gateNumberRect{107, 3, 146, 16};
+constexpr Rect paramGraphShown{13, 19, 164, 52};  // paramViewDC rows 6..38, columns 0..150
+constexpr int kGraphOpenRow = 6;
+constexpr int kGraphLastColumn = 159;
+
+// The value row: texts laid out from rows 68 and 69, of which rows 71..78 show.
+constexpr Rect valueRowRect{14, 71, 160, 80};
+constexpr Rect valueRowShown{14, 71, 160, 79};
+constexpr Rect thresholdValueRect{10, 68, 33, 81};
+constexpr Rect attackValueRect{53, 68, 68, 81};
+constexpr Rect holdValueRect{84, 68, 106, 81};
+constexpr Rect releaseValueRect{126, 68, 144, 81};
+constexpr Rect thresholdUnitRect{34, 69, 50, 82};
+constexpr Rect attackUnitRect{69, 69, 82, 82};
+constexpr Rect holdUnitRect{107, 69, 125, 82};
+constexpr Rect releaseUnitRect{145, 69, 162, 82};
+
+// Release curve button: the click area and the face (23 x 14 at (132, 225)).
+constexpr Rect curveButtonRect{132, 227, 156, 242};
+constexpr Rect curveFaceRect{132, 225, 155, 239};
+
+// Wave view: its rectangle in the wave surfaces and its place on the window.
+constexpr Rect waveRect{0, 0, 122, 256};
+constexpr int kWaveColumns = 122;
+constexpr int kWaveRows = 256;
+constexpr int kWaveZeroRow = 128;
+constexpr Rect waveOnWindow{175, 13, 297, 269};
+
+// Gate state display: 13 x 257 at (328, 13), columns 122..134 of compositeDC.
+constexpr Rect gateStateOnWindow{328, 13, 341, 270};
+constexpr int kGateStateColumn = 122;
+constexpr int kGateStateWidth = 13;
+constexpr int kGateStateRows = 257;
+constexpr int kGateStateCentreRow = 128;  // window row 141
+
+constexpr Rect helpMarkRect{303, 182, 319, 198};
+
+// Memory surfaces of an open editor.
+constexpr int kWaveColourWidth = 122, kWaveColourHeight = 256;
+constexpr int kWaveMaskWidth = 123, kWaveMaskHeight = 256;
+constexpr int kCompositeWidth = 170, kCompositeHeight = 257;
+constexpr int kParamViewWidth = 200, kParamViewHeight = 83;
+
+// The faders: left edge, handle centre row at the minimum, width, travel and
+// value range; the speaker button's rectangle.
+struct FaderPlace {
+    int left;
+    int top;
+    int width;
+    float travel;
+    float minimum;
+    float maximum;
+};
+constexpr FaderPlace thresholdFaderPlace{25, 118, 19, 104.0f, 1.0f, 60.0f};
+constexpr FaderPlace attackFaderPlace{66, 118, 19, 104.0f, 0.0f, 4761.0f};
+constexpr FaderPlace holdFaderPlace{100, 118, 19, 104.0f, 0.0f, 600.0f};
+constexpr FaderPlace releaseFaderPlace{134, 118, 19, 89.0f, 20.0f, 900.0f};
+constexpr FaderPlace zoomFaderPlace{304, 222, 13, 39.0f, 1.0f, 16.0f};
+constexpr Rect speakerButtonRect{42, 250, 57, 273};
+
+// The regions of the skin that the code restores from it (inclusive ranges
+// in the text of each comment, exclusive rectangles here).
+constexpr Rect thresholdTrack{25, 102, 44, 240};  // x 25..43, y 102..239
+constexpr Rect attackTrack{66, 102, 85, 240};
+constexpr Rect holdTrack{100, 102, 119, 240};
+constexpr Rect releaseTrack{134, 102, 153, 225};  // y 102..224
+constexpr Rect zoomTrack{304, 211, 317, 271};     // y 211..270
+
+// The two lists (their closed boxes; the lists themselves are windows).
+constexpr Rect triggerListRect{60, 249, 122, 269};
+constexpr Rect filterListRect{120, 249, 167, 269};
+
+}  // namespace geometry

@@ -1,0 +1,27 @@
+#include "platform/headless/HeadlessWindow.h"
+
+#include <algorithm>
+
+Surface* HeadlessWindow::beginDraw() {
+    if (!living || !surface.valid())
+        return nullptr;
+    surface.clearClip();
+    return &surface;
+}
+
+void HeadlessWindow::invalidate(const Rect& r) {
+    if (r.empty())
+        return;
+    if (invalidArea.empty()) {
+        invalidArea = r;
+        return;
+    }
+    invalidArea = {std::min(invalidArea.left, r.left), std::min(invalidArea.top, r.top),
+                   std::max(invalidArea.right, r.right), std::max(invalidArea.bottom, r.bottom)};
+}
+
+Rect HeadlessWindow::takeInvalidArea() {
+    const Rect r = invalidArea;
+    invalidArea = {};
+    return r;
+}
