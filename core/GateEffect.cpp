@@ -3,10 +3,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/EditorPicture.h"
 #include "core/GateRegistry.h"
 #include "core/LookAhead.h"
 #include "core/PluginFacts.h"
 #include "core/TextCopy.h"
+#include "editor/OffscreenEditor.h"
 #include "engine/ExactMath.h"
 
 float thresholdToAmplitude(float threshold) {
@@ -68,7 +70,16 @@ GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumProgra
     reportLatency();
 }
 
-GateEffect::~GateEffect() { freeGateNumber(gateNumber.load()); }
+GateEffect::~GateEffect() {
+    delete offscreenEditor;
+    freeGateNumber(gateNumber.load());
+}
+
+VstIntPtr GateEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+    if (opcode == effVendorSpecific && index == kEditorPictureTag)
+        return editorPictureRequest(*this, offscreenEditor, value, ptr);
+    return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+}
 
 void GateEffect::setParameter(VstInt32 index, float value) {
     // A value strictly between 0 and 1 is a host value (raw / 1000).

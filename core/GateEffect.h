@@ -10,6 +10,8 @@
 #include "engine/GateEngine.h"
 #include "engine/Relaxed.h"
 
+class OffscreenEditor;
+
 constexpr int kWaveColumnRows = 7;
 constexpr int kWaveColumnCount = 122;
 
@@ -19,6 +21,9 @@ public:
     explicit GateEffect(audioMasterCallback host);
     ~GateEffect() override;
 
+    // The host interface's table, plus the editor picture requests of
+    // offline hosts (core/EditorPicture.h), on the caller's thread.
+    VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
     // Any thread: the single setter for every parameter change.
     void setParameter(VstInt32 index, float value) override;
     // Any thread.
@@ -85,6 +90,8 @@ private:
     void runBlock(float** inputs, float** outputs, VstInt32 sampleFrames, OutputMode mode);
 
     GateProgram programs[kNumPrograms];
+    // Made by the first editor picture request, freed with the effect.
+    OffscreenEditor* offscreenEditor = nullptr;
 };
 
 // 10^((90 - threshold) / 20) / 32768 in double, rounded to float.

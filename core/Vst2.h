@@ -158,6 +158,7 @@ enum AEffectOpcodes : VstInt32 {
     effGetVendorString = 47,
     effGetProductString = 48,
     effGetVendorVersion = 49,
+    effVendorSpecific = 50,
     effCanDo = 51,
     effGetTailSize = 52,
     effKeysRequired = 57,

@@ -120,6 +120,10 @@ RunOptions parseCommandLine(int argc, const char* const* argv) {
                 run.quiet = true;
         } else if (a == "--plot") {
             run.plotPath = args.value();
+        } else if (a == "--editor-png") {
+            run.editorPngPath = args.value();
+            if (run.editorPngPath.empty())
+                throw usageError(a + " needs a file name");
         } else if (a == "--demo") {
             run.demoFolder = args.value();
             run.mode = RunMode::demo;
@@ -202,6 +206,11 @@ Options
                       instead of lining the output up with the input
   --block-size N      frames per processing block, 1 .. 8192 (default 512)
   --plot FILE.png     input, trigger, output and gain of every track over time
+  --editor-png FILE.png
+                      the editor window as the plug-in draws it after the
+                      run: the wave view advanced every 125 ms of audio as in
+                      an open editor, and the gate state; with several tracks
+                      one file each, FILE-1.png, FILE-2.png, ...
   --plugin PATH       the plug-in library (default: hushwarden.so beside this
                       program)
   --force             send values outside the editor's ranges as they are

@@ -32,6 +32,7 @@ struct RunOptions {
     bool quiet = false;
     bool timing = false;
     std::string plotPath;
+    std::string editorPngPath;          // one track: this name; several: -N per track
     std::string demoFolder;
     TrackOptions defaults;              // track options before the first input
     std::vector<TrackOptions> tracks;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/EditorPicture.h"
 #include "core/PluginFacts.h"
 #include "host/RenderError.h"
 
@@ -179,4 +180,21 @@ void PluginInstance::suspend() {
     if (resumed)
         dispatch(effMainsChanged, 0, 0);
     resumed = false;
+}
+
+bool PluginInstance::editorSize(int& width, int& height) {
+    ERect* rect = nullptr;
+    if (dispatch(effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
+        return false;
+    width = rect->right - rect->left;
+    height = rect->bottom - rect->top;
+    return width > 0 && height > 0;
+}
+
+bool PluginInstance::editorDisplayTick() {
+    return dispatch(effVendorSpecific, kEditorPictureTag, kEditorDisplayTick) == 1;
+}
+
+bool PluginInstance::drawEditor(EditorPicture& picture) {
+    return dispatch(effVendorSpecific, kEditorPictureTag, kEditorDrawPicture, &picture) == 1;
 }

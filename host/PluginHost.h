@@ -8,6 +8,8 @@
 
 #include "core/Vst2.h"
 
+struct EditorPicture;
+
 // The library's file beside this executable: hushwarden.so in the folder of
 // /proc/self/exe.
 std::string defaultPluginPath();
@@ -64,6 +66,14 @@ public:
     void suspend();
     // Two input and two output channels of `frames` samples each.
     void process(float** inputs, float** outputs, int frames) { effect->processReplacing(effect, inputs, outputs, frames); }
+
+    // The editor window's size (effEditGetRect); false when the plug-in has
+    // no editor.
+    bool editorSize(int& width, int& height);
+    // The editor picture requests (core/EditorPicture.h): one display tick,
+    // and the window drawn into `picture`. False when the plug-in answers 0.
+    bool editorDisplayTick();
+    bool drawEditor(EditorPicture& picture);
 
     float sampleRate() const { return rate; }
     int maxBlockFrames() const { return blockFrames; }

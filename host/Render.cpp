@@ -116,6 +116,27 @@ void checkGates(const RunOptions& run, std::vector<Track>& tracks) {
     }
 }
 
+// The --editor-png file of every track, none of them a file the run
+// already reads or writes.
+std::vector<std::string> editorPicturePaths(const RunOptions& run, const std::vector<TrackOptions>& options) {
+    std::vector<std::string> paths;
+    if (run.editorPngPath.empty())
+        return paths;
+    auto same = [](const std::string& a, const std::string& b) {
+        return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+    };
+    for (std::size_t k = 0; k < options.size(); ++k) {
+        const std::string path = editorPicturePath(run.editorPngPath, int(k) + 1, int(options.size()));
+        for (const TrackOptions& t : options)
+            if (same(path, t.input) || same(path, t.output))
+                throw usageError("--editor-png " + path + " is also an audio file of the run");
+        if (!run.plotPath.empty() && same(path, run.plotPath))
+            throw usageError("--editor-png " + path + " is also the --plot file");
+        paths.push_back(path);
+    }
+    return paths;
+}
+
 std::vector<std::string> readBackSettings(PluginInstance& plugin, float gate) {
     std::vector<std::string> shown;
     for (int index : {paramThreshold, paramAttack, paramHold, paramRelease, paramReleaseCurve, paramSoftgate,
@@ -183,6 +204,7 @@ RenderResult render(const RunOptions& run, const std::vector<TrackOptions>& opti
     std::vector<Track> tracks(options.size());
 
     readSettings(run, tracks, options);
+    const std::vector<std::string> editorPaths = editorPicturePaths(run, options);
     openFiles(tracks);
     if (!run.plotPath.empty())
         plotFile.emplace(run.plotPath);
@@ -191,6 +213,9 @@ RenderResult render(const RunOptions& run, const std::vector<TrackOptions>& opti
     for (Track& t : tracks)
         applySettings(t);
     checkGates(run, tracks);
+    for (std::size_t k = 0; k < editorPaths.size(); ++k)
+        tracks[k].editor = std::make_unique<EditorCapture>(*tracks[k].instance, editorPaths[k],
+                                                           tracks[k].reader->sampleRate(), library->path());
 
     long long timeline = 0;
     long long longestFile = 0;
@@ -216,6 +241,9 @@ RenderResult render(const RunOptions& run, const std::vector<TrackOptions>& opti
         const int n = int(std::min<long long>(run.blockFrames, timeline - position));
         for (Track& t : tracks)
             t.renderBlock(position, n, timing);
+        for (Track& t : tracks)
+            if (t.editor)
+                t.editor->advance(position + n);
         progress.update(position + n);
     }
     progress.finish();
@@ -234,9 +262,17 @@ RenderResult render(const RunOptions& run, const std::vector<TrackOptions>& opti
         writePlot(plotFile->temporaryPath(), plots, framesPerColumn, rate);
     }
     for (Track& t : tracks)
+        if (t.editor)
+            t.editor->write();
+    for (Track& t : tracks)
         t.writer->commit();
     if (plotFile)
         plotFile->commit();
+    for (Track& t : tracks)
+        if (t.editor) {
+            t.editor->commit();
+            result.editorPictures.push_back(t.editor->path());
+        }
 
     long long longestInput = 0;
     for (std::size_t k = 0; k < tracks.size(); ++k) {

@@ -5,6 +5,7 @@
 // output appears only when the whole run has succeeded.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "host/CommandLine.h"
@@ -13,6 +14,7 @@
 struct RenderResult {
     std::vector<TrackReport> tracks;
     RunTiming timing;
+    std::vector<std::string> editorPictures;  // --editor-png files, by track
 };
 
 // Throws a RenderError naming the problem; nothing is left behind then.

@@ -11,6 +11,7 @@
 #include "host/AudioFile.h"
 #include "host/CommandLine.h"
 #include "host/DelayedCopy.h"
+#include "host/EditorCapture.h"
 #include "host/ParameterNames.h"
 #include "host/Plot.h"
 #include "host/PluginHost.h"
@@ -48,6 +49,8 @@ struct Track {
     TrackMeter meter;
     std::optional<TriggerView> triggerView;
     std::optional<PlotTrack> plot;
+    // With --editor-png; goes before the instance it speaks to.
+    std::unique_ptr<EditorCapture> editor;
 
 private:
     enum Buffer { inLeft, inRight, outLeft, outRight, refLeft, refRight, triggerLeft, triggerRight, bufferCount };

@@ -42,6 +42,8 @@ int run(int argc, char** argv) {
         printSummary(stdout, result.tracks);
         if (!options.plotPath.empty())
             std::printf("Plot  %s\n", options.plotPath.c_str());
+        for (const std::string& path : result.editorPictures)
+            std::printf("Editor  %s\n", path.c_str());
     }
     if (options.timing)
         printTiming(stdout, result.timing);
