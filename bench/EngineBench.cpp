@@ -1,0 +1,312 @@
+// The gate engine's cost per stereo frame, against baselines run in the same
+// process over the same frames and block sizes:
+//   Baseline_FilterRecurrence  the trigger filter's stereo recurrence alone,
+//                              with the engine's roundings (goal: a gate with
+//                              a filter on costs at most 1.25 times this);
+//   Baseline_GainCopy          a plain copy multiplied by a gain.
+// Each engine case reports ns_per_frame, x_realtime (how many times faster
+// than real time at 44.1 kHz) and its ratios to the baselines of the same
+// block size (x_filter, x_copy); the 16 synced instances also report
+// x_single, their cost per instance over one instance alone.
+//
+// Ratios are only filled in when the baselines ran earlier in the same
+// process (they are registered first; keep them in any filter).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ExactMath.h"
+#include "engine/GateEngine.h"
+
+namespace {
+
+constexpr std::int32_t kSignalFrames = 1 << 17;  // about 3 s at 44.1 kHz, used in turn
+constexpr float kRate = 44100.0f;
+const std::vector<std::int64_t> kBlockSizes = {32, 512, 4096};
+
+struct Stereo {
+    std::vector<float> left = std::vector<float>(kSignalFrames), right = std::vector<float>(kSignalFrames);
+};
+
+// A drum track: noise hits, tone hits and falling kicks with decays and
+// silences between them; the gate of the cases below is open a good part of
+// the time and fires on about a sixth of the samples.
+const Stereo& drums() {
+    static const Stereo s = [] {
+        Stereo d;
+        std::uint32_t seed = 12345;
+        auto random = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return double(seed >> 8) / double(1u << 24);
+        };
+        const double pi = 3.14159265358979323846;
+        std::int32_t i = 0;
+        while (i < kSignalFrames) {
+            i += std::int32_t(random() * 0.25 * kRate);
+            const double peak = 0.2 + 0.7 * random();
+            const double decay = 0.005 + 0.05 * random();
+            const double f = random() < 0.5 ? 200 + 800 * random() : 3000 + 9000 * random();
+            const int kind = int(random() * 3);
+            double phase = 0;
+            for (std::int32_t k = 0; k < std::int32_t(decay * 6 * kRate) && i < kSignalFrames; ++k, ++i) {
+                const double t = k / double(kRate);
+                const double env = peak * std::exp(-t / decay);
+                phase += 2 * pi * (kind == 2 ? 50 + 100 * std::exp(-t * 30) : f) / kRate;
+                const double v = kind == 0 ? env * (2 * random() - 1) : env * std::sin(phase);
+                d.left[std::size_t(i)] = float(v);
+                d.right[std::size_t(i)] = float(0.8 * v);
+            }
+        }
+        return d;
+    }();
+    return s;
+}
+
+// Quiet noise that never reaches the threshold below.
+const Stereo& hiss() {
+    static const Stereo s = [] {
+        Stereo d;
+        std::uint32_t seed = 777;
+        for (std::int32_t i = 0; i < kSignalFrames; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            d.left[std::size_t(i)] = float(double(seed >> 8) / double(1u << 24) - 0.5) * 0.002f;
+            d.right[std::size_t(i)] = -d.left[std::size_t(i)];
+        }
+        return d;
+    }();
+    return s;
+}
+
+BlockSettings settings(float filter) {
+    BlockSettings s{};
+    s.thresholdAmplitude = float(exactPow(10.0, (90.0 - 25.0) / 20.0) / 32768.0);  // threshold 25
+    s.attack = 1;
+    s.hold = 50;
+    s.release = 100;
+    s.softgate = 0;
+    s.releaseCurve = 0;
+    s.triggerSource = 0;
+    s.gateNumber = 0;
+    s.triggerFilter = filter;
+    s.sampleRate = kRate;
+    s.lookAhead = 5;
+    s.listen = false;
+    s.highestUsedGate = 0;
+    return s;
+}
+
+// ns per frame of the baselines and of the single gate, per block size.
+std::map<std::int64_t, double> filterNs, copyNs;
+std::map<std::pair<float, std::int64_t>, double> singleNs;
+
+// Runs `block(offset, frames)` over the signal in blocks of state.range(0)
+// frames and reports the time per frame. `instances` frames are processed per
+// signal frame.
+template <class Block>
+double measure(benchmark::State& state, int instances, Block block) {
+    const std::int32_t frames = std::int32_t(state.range(0));
+    std::int32_t offset = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        block(offset, frames);
+        benchmark::ClobberMemory();
+        offset += frames;
+        if (offset + frames > kSignalFrames)
+            offset = 0;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double total = double(state.iterations()) * frames * instances;
+    state.SetItemsProcessed(std::int64_t(total));
+    state.counters["x_realtime"] = benchmark::Counter(total / kRate, benchmark::Counter::kIsRate);
+    const double ns = seconds * 1e9 / total;
+    state.counters["ns_per_frame"] = ns;
+    return ns;
+}
+
+void ratios(benchmark::State& state, double ns) {
+    const std::int64_t frames = state.range(0);
+    if (filterNs.count(frames))
+        state.counters["x_filter"] = ns / filterNs[frames];
+    if (copyNs.count(frames))
+        state.counters["x_copy"] = ns / copyNs[frames];
+}
+
+struct Output {
+    std::vector<float> left = std::vector<float>(kSignalFrames), right = std::vector<float>(kSignalFrames);
+};
+
+// ---- baselines -------------------------------------------------------------------
+
+void Baseline_FilterRecurrence(benchmark::State& state) {
+    // The "mid" band-pass at 44.1 kHz, coefficients as the engine derives them.
+    const float w0 = float(6.2831855f / kRate) * 900.0f;
+    const float alpha = float(exactSin(w0) / (2.0 * 1.8));
+    const float a0 = float(1.0 + double(alpha));
+    const float b0 = float(double(alpha) / a0), b2 = float(-double(alpha) / a0);
+    const float a1 = float((-2.0 * exactCos(w0)) / a0), a2 = float((1.0 - double(alpha)) / a0);
+    float memory[8] = {};
+    const Stereo& in = drums();
+    Output out;
+    const double ns = measure(state, 1, [&](std::int32_t offset, std::int32_t frames) {
+        float x1L = memory[0], x2L = memory[1], y1L = memory[2], y2L = memory[3];
+        float x1R = memory[4], x2R = memory[5], y1R = memory[6], y2R = memory[7];
+        const float* inL = in.left.data() + offset;
+        const float* inR = in.right.data() + offset;
+        float* outL = out.left.data() + offset;
+        float* outR = out.right.data() + offset;
+        for (std::int32_t i = 0; i < frames; ++i) {
+            const float xL = inL[i], xR = inR[i];
+            const float yL = float(double(b0) * xL + double(b2) * x2L - double(a1) * y1L - double(a2) * y2L +
+                                   double(1e-11f));
+            const float yR = float(double(b0) * xR + double(b2) * x2R - double(a1) * y1R - double(a2) * y2R +
+                                   double(1e-11f));
+            outL[i] = yL;
+            outR[i] = yR;
+            x2L = x1L, x1L = xL, y2L = y1L, y1L = yL;
+            x2R = x1R, x1R = xR, y2R = y1R, y1R = yR;
+        }
+        memory[0] = x1L, memory[1] = x2L, memory[2] = y1L, memory[3] = y2L;
+        memory[4] = x1R, memory[5] = x2R, memory[6] = y1R, memory[7] = y2R;
+    });
+    filterNs[state.range(0)] = ns;
+}
+BENCHMARK(Baseline_FilterRecurrence)->ArgName("block")->ArgsProduct({kBlockSizes});
+
+void Baseline_GainCopy(benchmark::State& state) {
+    const Stereo& in = drums();
+    Output out;
+    float gain = 0.5f;
+    benchmark::DoNotOptimize(gain);
+    const double ns = measure(state, 1, [&](std::int32_t offset, std::int32_t frames) {
+        const float* inL = in.left.data() + offset;
+        const float* inR = in.right.data() + offset;
+        float* outL = out.left.data() + offset;
+        float* outR = out.right.data() + offset;
+        for (std::int32_t i = 0; i < frames; ++i) {
+            outL[i] = inL[i] * gain;
+            outR[i] = inR[i] * gain;
+        }
+    });
+    copyNs[state.range(0)] = ns;
+}
+BENCHMARK(Baseline_GainCopy)->ArgName("block")->ArgsProduct({kBlockSizes});
+
+// ---- the engine --------------------------------------------------------------------
+
+struct Gate {
+    std::unique_ptr<GateEngineState> state = std::make_unique<GateEngineState>();
+    BlockSettings settings;
+    std::int32_t signalOffset = 0;  // where in the signal this instance reads
+
+    void run(SyncMatrix& sync, const Stereo& in, Output& out, std::int32_t offset, std::int32_t frames) {
+        std::int32_t at = offset + signalOffset;
+        if (at > kSignalFrames - frames)
+            at -= kSignalFrames - frames;
+        float* inputs[2] = {const_cast<float*>(in.left.data()) + at, const_cast<float*>(in.right.data()) + at};
+        float* outputs[2] = {out.left.data() + at, out.right.data() + at};
+        runGateBlock(*state, settings, sync, inputs, outputs, frames, OutputMode::replace);
+    }
+};
+
+const char* const kFilterNames[] = {"all", "high", "mid", "low"};
+
+// One instance, own trigger, over the drum track.
+void Gate_Filter(benchmark::State& state) {
+    const float filter = float(state.range(1));
+    state.SetLabel(kFilterNames[state.range(1)]);
+    SyncMatrix sync{};
+    Gate gate;
+    gate.settings = settings(filter);
+    Output out;
+    const double ns = measure(state, 1, [&](std::int32_t offset, std::int32_t frames) {
+        gate.run(sync, drums(), out, offset, frames);
+    });
+    ratios(state, ns);
+    singleNs[{filter, state.range(0)}] = ns;
+}
+BENCHMARK(Gate_Filter)->ArgNames({"block", "filter"})->ArgsProduct({kBlockSizes, {0, 1, 2, 3}});
+
+// The gate held in Release for whole blocks: each block starts at the top of
+// a 900 ms release over quiet input, filter "all".
+void Gate_Releasing(benchmark::State& state) {
+    static const char* const names[] = {"linear", "logarithmic", "soft"};
+    state.SetLabel(names[state.range(1)]);
+    SyncMatrix sync{};
+    Gate gate;
+    gate.settings = settings(0);
+    gate.settings.release = 900;
+    gate.settings.releaseCurve = float(state.range(1));
+    Output out;
+    const double ns = measure(state, 1, [&](std::int32_t offset, std::int32_t frames) {
+        gate.state->envelopeState.store(Release);
+        gate.state->releasePosition.store(1.0f);
+        gate.state->gateGain.store(1.0f);
+        gate.run(sync, hiss(), out, offset, frames);
+    });
+    ratios(state, ns);
+}
+BENCHMARK(Gate_Releasing)->ArgNames({"block", "curve"})->ArgsProduct({kBlockSizes, {0, 1, 2}});
+
+// Trigger source "-----": the output at the floor, the own trigger still sent.
+void Gate_SourceNone(benchmark::State& state) {
+    SyncMatrix sync{};
+    Gate gate;
+    gate.settings = settings(0);
+    gate.settings.triggerSource = 16;
+    gate.settings.softgate = 250;
+    Output out;
+    const double ns = measure(state, 1, [&](std::int32_t offset, std::int32_t frames) {
+        gate.run(sync, drums(), out, offset, frames);
+    });
+    ratios(state, ns);
+}
+BENCHMARK(Gate_SourceNone)->ArgName("block")->ArgsProduct({kBlockSizes});
+
+// Speaker button held: the "mid" trigger signal goes to the output.
+void Gate_Listen(benchmark::State& state) {
+    SyncMatrix sync{};
+    Gate gate;
+    gate.settings = settings(2);
+    gate.settings.listen = true;
+    Output out;
+    const double ns = measure(state, 1, [&](std::int32_t offset, std::int32_t frames) {
+        gate.run(sync, drums(), out, offset, frames);
+    });
+    ratios(state, ns);
+}
+BENCHMARK(Gate_Listen)->ArgName("block")->ArgsProduct({kBlockSizes});
+
+// Sixteen instances in one process, processed in turn as one host thread
+// would: gate 0 on its own trigger, gates 1..15 listening to gate 0, each on
+// its own stretch of the drum track and sending across all 16 columns.
+// Reported per instance.
+void Gate_Synced16(benchmark::State& state) {
+    const float filter = float(state.range(1));
+    state.SetLabel(kFilterNames[state.range(1)]);
+    SyncMatrix sync{};
+    std::vector<Gate> gates(16);
+    for (int g = 0; g < 16; ++g) {
+        gates[std::size_t(g)].settings = settings(filter);
+        gates[std::size_t(g)].settings.gateNumber = float(g);
+        gates[std::size_t(g)].settings.triggerSource = 0;
+        gates[std::size_t(g)].settings.highestUsedGate = 15;
+        gates[std::size_t(g)].signalOffset = g * 7919;
+    }
+    Output out;
+    const double ns = measure(state, 16, [&](std::int32_t offset, std::int32_t frames) {
+        for (Gate& g : gates)
+            g.run(sync, drums(), out, offset, frames);
+    });
+    ratios(state, ns);
+    if (singleNs.count({filter, state.range(0)}))
+        state.counters["x_single"] = ns / singleNs[{filter, state.range(0)}];
+}
+BENCHMARK(Gate_Synced16)->ArgNames({"block", "filter"})->ArgsProduct({kBlockSizes, {0, 2}});
+
+}  // namespace

@@ -1,0 +1,79 @@
+// The display history: running extremes of the delayed audio and of the
+// trigger signal, and the ring of 441-sample columns the editor draws.
+#pragma once
+
+#include <limits>
+
+#include "engine/GateEngine.h"
+#include "engine/Simd.h"
+
+// Extremes kept per lane: 0 audio left, 1 audio right (delayed, before the
+// gain), 2 trigger left, 3 trigger right (undelayed). A maximum takes a value
+// only if it is strictly greater, a minimum only if strictly smaller, so a NaN
+// is never taken and of equal values (0.0 and -0.0) the first one stays:
+// exactly what maxps and minps do with the new value as first operand.
+struct PeakLanes {
+    __m128 high;
+    __m128 low;
+};
+
+inline PeakLanes zeroPeaks() { return {_mm_setzero_ps(), _mm_setzero_ps()}; }
+
+// The extremes of no sample at all: merging them changes nothing.
+inline PeakLanes emptyPeaks() {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    return {_mm_set1_ps(-inf), _mm_set1_ps(inf)};
+}
+
+// v holds one sample of each lane.
+inline void takePeaks(PeakLanes& p, __m128 v) {
+    p.high = _mm_max_ps(v, p.high);
+    p.low = _mm_min_ps(v, p.low);
+}
+
+// Taking the extremes of a run of samples one by one gives the same bits as
+// taking them into an empty set first and merging that in afterwards: with
+// the strict rule both keep the first value in order that reaches the
+// extreme.
+inline void mergePeaks(PeakLanes& into, const PeakLanes& run) {
+    into.high = _mm_max_ps(run.high, into.high);
+    into.low = _mm_min_ps(run.low, into.low);
+}
+
+inline PeakLanes loadPeaks(const PeakSet& s) {
+    return {_mm_setr_ps(s.value[peakAudioMaxLeft].load(), s.value[peakAudioMaxRight].load(),
+                        s.value[peakTriggerMaxLeft].load(), s.value[peakTriggerMaxRight].load()),
+            _mm_setr_ps(s.value[peakAudioMinLeft].load(), s.value[peakAudioMinRight].load(),
+                        s.value[peakTriggerMinLeft].load(), s.value[peakTriggerMinRight].load())};
+}
+
+inline void storePeaks(PeakSet& s, const PeakLanes& p) {
+    alignas(16) float high[4], low[4];
+    _mm_store_ps(high, p.high);
+    _mm_store_ps(low, p.low);
+    s.value[peakAudioMaxLeft].store(high[0]);
+    s.value[peakAudioMaxRight].store(high[1]);
+    s.value[peakTriggerMaxLeft].store(high[2]);
+    s.value[peakTriggerMaxRight].store(high[3]);
+    s.value[peakAudioMinLeft].store(low[0]);
+    s.value[peakAudioMinRight].store(low[1]);
+    s.value[peakTriggerMinLeft].store(low[2]);
+    s.value[peakTriggerMinRight].store(low[3]);
+}
+
+// Stores one column at ring position index (0..243): the larger audio and
+// trigger maxima and the smaller minima of the two channels, and the gain.
+void storeColumn(GateEngineState& state, std::int32_t index, const PeakLanes& column, float gain);
+
+// Block-start reading of the history position and column count; values
+// outside their ranges (which the engine never stores) are brought back in,
+// so that no index leaves the ring.
+inline std::int32_t loadHistoryIndex(const GateEngineState& state) {
+    const std::int32_t index = state.historyIndex.load();
+    return index >= 0 && index < kHistoryColumns ? index : 0;
+}
+
+inline std::int32_t loadColumnSampleCount(const GateEngineState& state) {
+    const std::int32_t count = state.columnSampleCount.load();
+    return count < 0 ? 0 : count > kColumnSamples ? kColumnSamples : count;
+}

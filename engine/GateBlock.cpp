@@ -1,0 +1,240 @@
+// The block loop: set-up from the working values, the per-sample sequence
+// (delay line, trigger signal, own trigger and send, event, envelope,
+// display history, output) and the write-back at block end.
+//
+// One loop is compiled for each combination of filter on or off, event
+// route and output kind, chosen once per block; all of them compute what
+// the plain per-sample sequence computes, bit for bit.
+#include <algorithm>
+#include <limits>
+
+#include "engine/DelayLine.h"
+#include "engine/DisplayHistory.h"
+#include "engine/Envelope.h"
+#include "engine/GateEngine.h"
+#include "engine/Simd.h"
+#include "engine/SyncChannels.h"
+#include "engine/TriggerFilter.h"
+
+namespace {
+
+// Where the envelope's events come from in this block; `floor` is the forced
+// floor (source "-----" or listen), under which no event is looked for.
+enum class Route { own, sync, nobody, floor };
+
+// What each output sample is; listening implies the forced floor.
+enum class Output { gatedReplace, gatedAccumulate, listenReplace, listenAccumulate };
+
+struct BlockConstants {
+    TriggerFilterCoefficients filter;
+    EnvelopeConstants envelope;
+    TriggerRouting routing;
+    float threshold;
+    std::int32_t delay;
+};
+
+// Glossary of the loop below (lane 0 left, lane 1 right; frames are SSE2
+// registers whose lanes 2 and 3 are zero):
+//   in        input frame             d   delayed frame, the audio that is gated
+//   y         trigger frame: the filtered input, or the input itself
+//   memory    trigger filter memory x1, x2, y1, y2 (one and two samples back)
+//   rd, wr    the ring frames read (delayIndex) and written (D frames ahead)
+//   fired     own trigger: either channel's |y| strictly above the threshold T
+//   e, g, gv  envelope fields; g the gain of this sample (W under the forced
+//             floor), gv the same in every lane
+//   run       extremes of (dL, dR, yL, yR) since the run began, merged into
+//             the view and column extremes when it ends
+// Everything but the delay ring and the sync matrix is a local from block
+// start to block end. Runs end where a history column completes or where
+// either ring position wraps, so that inside a run both advance by one frame.
+template <bool kFilter, Route kRoute, Output kOutput>
+void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c, float* const* inputs,
+               float* const* outputs, std::int32_t frames) {
+    const StereoFilter filter(c.filter);
+    const EnvelopeConstants& k = c.envelope;
+    // lanes 2 and 3 (always zero) never exceed an infinite threshold
+    const float inf = std::numeric_limits<float>::infinity();
+    const __m128 threshold = _mm_setr_ps(c.threshold, c.threshold, inf, inf);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const std::int32_t D = c.delay;
+    const int row = c.routing.sendRow;
+    const int width = c.routing.sendWidth;
+    const int source = c.routing.source;
+    const int gate = c.routing.gate;
+
+    // With the filter on, its memory is kept in double precision (float
+    // values, exactly). With it off, y = x and the memory is shifted at block
+    // end instead: it then holds the last two input frames, which are the
+    // last two frames written into the delay ring.
+    StereoFilterMemory memory(state.triggerFilterState);
+
+    Envelope e{state.envelopeState.load(), state.gateGain.load(), state.holdCountdown.load(),
+               state.releasePosition.load()};
+    std::int32_t r = ringPosition(state.delayIndex);
+    std::int32_t historyIndex = loadHistoryIndex(state);
+    std::int32_t columnCount = loadColumnSampleCount(state);
+    PeakLanes view = loadPeaks(state.viewPeaks);
+    PeakLanes column = loadPeaks(state.columnPeaks);
+
+    auto& ring = state.delayRing;
+    const float* const inL = frames > 0 ? inputs[0] : nullptr;
+    const float* const inR = frames > 0 ? inputs[1] : nullptr;
+    float* const outL = frames > 0 ? outputs[0] : nullptr;
+    float* const outR = frames > 0 ? outputs[1] : nullptr;
+    if constexpr (kRoute == Route::floor) {
+        if (frames > 0)
+            e.gain = k.floor;  // on every sample, and nothing else moves
+    }
+    float g = e.gain;
+    __m128 gv = _mm_set1_ps(g);
+    __m128d gd = _mm_set1_pd(g);
+
+    for (std::int32_t i = 0; i < frames;) {
+        const std::int32_t w = (r + D) & kDelayRingMask;
+        const std::int32_t untilStore = kColumnSamples - columnCount;
+        std::int32_t count = frames - i;
+        count = std::min(count, untilStore + 1);
+        count = std::min(count, kDelayRingFrames - r);
+        count = std::min(count, kDelayRingFrames - w);
+        const bool completes = count == untilStore + 1;
+        const std::int32_t end = i + count;
+        const float* rd = ring[r];
+        float* wr = ring[w];
+        PeakLanes run = emptyPeaks();
+
+        for (; i < end; ++i, rd += 2, wr += 2) {
+            const __m128 in = loadChannels(inL, inR, i);
+            storePair(wr, in);
+            const __m128 d = loadPair(rd);
+
+            __m128 y;
+            if constexpr (kFilter)
+                y = filterFrame(filter, memory, in);
+            else
+                y = in;
+
+            const bool fired = _mm_movemask_ps(_mm_cmpgt_ps(_mm_and_ps(y, magnitude), threshold)) != 0;
+            if (fired)
+                sendTrigger(sync, row, width);
+
+            if constexpr (kRoute != Route::floor) {
+                bool event = false;
+                if constexpr (kRoute == Route::own)
+                    event = fired;
+                else if constexpr (kRoute == Route::sync)
+                    event = consumeTrigger(sync, source, gate);
+                if (event || e.state != Closed) {  // a closed gate without event keeps its gain
+                    g = stepEnvelope(e, k, event);
+                    gv = _mm_set1_ps(g);
+                    gd = _mm_set1_pd(g);
+                }
+            }
+
+            takePeaks(run, whole(_mm_movelh_ps(d, y)));
+
+            if constexpr (kOutput == Output::gatedReplace) {
+                // The product of two floats is exact in double, so rounding
+                // it once to float gives the float product.
+                storeChannels(outL, outR, i, _mm_mul_ps(d, gv));
+            } else if constexpr (kOutput == Output::gatedAccumulate) {
+                const __m128d sum =
+                    _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(d), gd), _mm_cvtps_pd(loadChannels(outL, outR, i)));
+                storeChannels(outL, outR, i, _mm_cvtpd_ps(sum));
+            } else if constexpr (kOutput == Output::listenReplace) {
+                storeChannels(outL, outR, i, y);
+            } else {
+                const __m128d sum = _mm_add_pd(_mm_cvtps_pd(y), _mm_cvtps_pd(loadChannels(outL, outR, i)));
+                storeChannels(outL, outR, i, _mm_cvtpd_ps(sum));
+            }
+        }
+        r = (r + count) & kDelayRingMask;
+
+        mergePeaks(view, run);
+        mergePeaks(column, run);
+        if (completes) {
+            storeColumn(state, historyIndex, column, g);
+            historyIndex = historyIndex + 1 == kHistoryColumns ? 0 : historyIndex + 1;
+            column = zeroPeaks();
+            columnCount = 1;
+        } else {
+            columnCount += count;
+        }
+    }
+
+    state.envelopeState.store(e.state);
+    state.gateGain.store(gainToStore(e, k));
+    state.holdCountdown.store(e.holdCountdown);
+    state.releasePosition.store(e.position);
+
+    // The filter memory back, per channel [x1, x2, y1, y2].
+    float* m = state.triggerFilterState;
+    __m128 left = _mm_loadu_ps(m + leftX1), right = _mm_loadu_ps(m + rightX1);
+    if constexpr (kFilter) {
+        const __m128 xy1 = _mm_unpacklo_ps(_mm_cvtpd_ps(memory.x1), _mm_cvtpd_ps(memory.x2));  // x1L x2L x1R x2R
+        const __m128 xy2 = _mm_unpacklo_ps(_mm_cvtpd_ps(memory.y1), _mm_cvtpd_ps(memory.y2));  // y1L y2L y1R y2R
+        left = _mm_movelh_ps(xy1, xy2);
+        right = _mm_movehl_ps(xy2, xy1);
+    } else if (frames >= 2) {
+        const __m128 last = loadPair(ring[(r - 1 + D) & kDelayRingMask]);
+        const __m128 before = loadPair(ring[(r - 2 + D) & kDelayRingMask]);
+        const __m128 both = _mm_unpacklo_ps(last, before);  // last L, before L, last R, before R
+        left = _mm_movelh_ps(both, both);
+        right = _mm_movehl_ps(both, both);
+    } else if (frames == 1) {
+        // shifted once: x2 = x1, y2 = y1, and the new frame in x1 and y1
+        const __m128 last = loadPair(ring[(r - 1 + D) & kDelayRingMask]);
+        left = _mm_unpacklo_ps(_mm_shuffle_ps(last, last, _MM_SHUFFLE(0, 0, 0, 0)),
+                               _mm_shuffle_ps(left, left, _MM_SHUFFLE(2, 0, 2, 0)));
+        right = _mm_unpacklo_ps(_mm_shuffle_ps(last, last, _MM_SHUFFLE(1, 1, 1, 1)),
+                                _mm_shuffle_ps(right, right, _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+    _mm_storeu_ps(m + leftX1, restartIfNonFinite(left));
+    _mm_storeu_ps(m + rightX1, restartIfNonFinite(right));
+
+    state.delayIndex = r;
+    state.historyIndex.store(historyIndex);
+    state.columnSampleCount.store(columnCount);
+    storePeaks(state.viewPeaks, view);
+    storePeaks(state.columnPeaks, column);
+}
+
+using BlockFunction = void (*)(GateEngineState&, SyncMatrix&, const BlockConstants&, float* const*, float* const*,
+                               std::int32_t);
+
+template <bool kFilter, Route kRoute>
+BlockFunction pickOutput(bool listen, OutputMode mode) {
+    if constexpr (kRoute == Route::floor) {
+        if (listen)
+            return mode == OutputMode::replace ? gateBlock<kFilter, kRoute, Output::listenReplace>
+                                               : gateBlock<kFilter, kRoute, Output::listenAccumulate>;
+    }
+    return mode == OutputMode::replace ? gateBlock<kFilter, kRoute, Output::gatedReplace>
+                                       : gateBlock<kFilter, kRoute, Output::gatedAccumulate>;
+}
+
+template <bool kFilter>
+BlockFunction pickRoute(const TriggerRouting& routing, bool listen, OutputMode mode) {
+    if (routing.forcedFloor)
+        return pickOutput<kFilter, Route::floor>(listen, mode);
+    switch (routing.events) {
+    case EventSource::own: return pickOutput<kFilter, Route::own>(listen, mode);
+    case EventSource::sync: return pickOutput<kFilter, Route::sync>(listen, mode);
+    default: return pickOutput<kFilter, Route::nobody>(listen, mode);
+    }
+}
+
+}  // namespace
+
+void runGateBlock(GateEngineState& state, const BlockSettings& settings, SyncMatrix& sync, float* const* inputs,
+                  float* const* outputs, std::int32_t frames, OutputMode mode) {
+    const BlockConstants c{
+        triggerFilterCoefficients(settings.triggerFilter, settings.sampleRate),
+        envelopeConstants(settings),
+        triggerRouting(settings),
+        settings.thresholdAmplitude,
+        delayFrames(settings.lookAhead, settings.sampleRate),
+    };
+    const BlockFunction block = c.filter.active ? pickRoute<true>(c.routing, settings.listen, mode)
+                                                : pickRoute<false>(c.routing, settings.listen, mode);
+    block(state, sync, c, inputs, outputs, frames);
+}

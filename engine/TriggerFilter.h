@@ -1,0 +1,72 @@
+// The trigger filter: an optional band-pass over the undelayed input that
+// isolates one instrument in the trigger signal.
+//
+// Coefficients are derived once per block from the filter value and the host
+// sample rate; the recurrence runs per sample and channel. Every rounding is
+// spelled out so that all targets produce the same bits.
+#pragma once
+
+#include "engine/GateEngine.h"
+#include "engine/Simd.h"
+
+struct TriggerFilterCoefficients {
+    bool active = false;  // false: the trigger signal is the input itself
+    float b0 = 0.0f;      // b1 is zero and not kept
+    float b2 = 0.0f;
+    float a1 = 0.0f;
+    float a2 = 0.0f;
+};
+
+// Coefficients for a trigger filter value (truncated towards zero: 0 "all",
+// 1 "high", 2 "mid", 3 "low", 4 and up a 1 kHz band with Q 0.01, below 0 no
+// filter) at a sample rate. A NaN filter value runs no filter.
+TriggerFilterCoefficients triggerFilterCoefficients(float filterValue, float sampleRate);
+
+// Added to every filtered sample.
+constexpr float kTriggerFilterOffset = 1e-11f;
+
+// The recurrence for both channels at once, lane 0 left and lane 1 right:
+//   y = b0 x + b2 x2 - a1 y1 - a2 y2 + 1e-11
+// with the five terms summed in double precision in this order and rounded
+// once to float. The memory is kept in double precision (holding float
+// values exactly) so that each value is converted once, not once per use.
+struct StereoFilter {
+    __m128d b0, b2, a1, a2, offset;
+
+    explicit StereoFilter(const TriggerFilterCoefficients& c)
+        : b0(_mm_set1_pd(c.b0)), b2(_mm_set1_pd(c.b2)), a1(_mm_set1_pd(c.a1)), a2(_mm_set1_pd(c.a2)),
+          offset(_mm_set1_pd(double(kTriggerFilterOffset))) {}
+};
+
+struct StereoFilterMemory {
+    __m128d x1, x2, y1, y2;
+
+    explicit StereoFilterMemory(const float m[filterMemoryCount])
+        : x1(_mm_set_pd(m[rightX1], m[leftX1])), x2(_mm_set_pd(m[rightX2], m[leftX2])),
+          y1(_mm_set_pd(m[rightY1], m[leftY1])), y2(_mm_set_pd(m[rightY2], m[leftY2])) {}
+};
+
+// The trigger frame (lanes 0 and 1; lanes 2 and 3 zero) for the input frame
+// x, and the memory shifted by one sample.
+inline __m128 filterFrame(const StereoFilter& f, StereoFilterMemory& m, __m128 x) {
+    const __m128d xd = _mm_cvtps_pd(x);
+    __m128d acc = _mm_mul_pd(f.b0, xd);
+    acc = _mm_add_pd(acc, _mm_mul_pd(f.b2, m.x2));
+    acc = _mm_sub_pd(acc, _mm_mul_pd(f.a1, m.y1));
+    acc = _mm_sub_pd(acc, _mm_mul_pd(f.a2, m.y2));
+    acc = _mm_add_pd(acc, f.offset);
+    const __m128 y = _mm_cvtpd_ps(acc);
+    m.x2 = m.x1, m.x1 = xd, m.y2 = m.y1, m.y1 = _mm_cvtps_pd(y);
+    return y;
+}
+
+// The memory of one channel, [x1, x2, y1, y2] as laid out in the engine
+// state, with a NaN or an infinity anywhere in it started again from zero:
+// such a memory would never return to finite values (the recurrence feeds
+// its output back), and the gate would never fire again. Finite memory keeps
+// its bits (x - x is 0 for every finite x and NaN otherwise). Run once per
+// block, at its end.
+inline __m128 restartIfNonFinite(__m128 channel) {
+    const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(channel, channel), _mm_setzero_ps());
+    return _mm_movemask_ps(finite) == 0xF ? channel : _mm_setzero_ps();
+}

@@ -1,0 +1,158 @@
+#include "tests/engine/GateRig.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ExactMath.h"
+
+float thresholdAmplitudeFor(float threshold) {
+    return float(exactPow(10.0, (90.0 - double(threshold)) / 20.0) / 32768.0);
+}
+
+BlockSettings programSettings(int program, float gate, float sampleRate, std::uint32_t lookAhead) {
+    struct Row {
+        float threshold, attack, hold, release, softgate, curve, filter;
+    };
+    static const Row rows[9] = {
+        {15, 69, 20, 700, 0, 2, 0},  {28, 1, 140, 20, 0, 1, 2}, {33, 2, 80, 80, 0, 1, 3},
+        {25, 1, 220, 880, 0, 0, 0},  {20, 1, 140, 20, 500, 1, 0}, {15, 69, 20, 700, 0, 2, 0},
+        {15, 69, 20, 700, 0, 2, 0},  {15, 69, 20, 700, 0, 2, 0}, {15, 69, 20, 700, 0, 2, 0},
+    };
+    const Row& r = rows[program];
+    BlockSettings s{};
+    s.thresholdAmplitude = thresholdAmplitudeFor(r.threshold);
+    s.attack = r.attack;
+    s.hold = r.hold;
+    s.release = r.release;
+    s.softgate = r.softgate;
+    s.releaseCurve = r.curve;
+    s.triggerSource = gate;
+    s.gateNumber = gate;
+    s.triggerFilter = r.filter;
+    s.sampleRate = sampleRate;
+    s.lookAhead = lookAhead;
+    s.listen = false;
+    s.highestUsedGate = gate < 16 ? std::int32_t(gate) : 0;
+    return s;
+}
+
+BlockSettings plainSettings() {
+    BlockSettings s{};
+    s.thresholdAmplitude = 0.5f;
+    s.attack = 0;
+    s.hold = 0;
+    s.release = 20;
+    s.softgate = 0;
+    s.releaseCurve = 0;
+    s.triggerSource = 0;
+    s.gateNumber = 0;
+    s.triggerFilter = 0;
+    s.sampleRate = 44100.0f;
+    s.lookAhead = 0;
+    s.listen = false;
+    s.highestUsedGate = 0;
+    return s;
+}
+
+namespace {
+
+struct Random {
+    std::uint32_t x;
+    std::uint32_t next() {
+        x = x * 1664525u + 1013904223u;
+        return x >> 8;
+    }
+    double uniform() { return double(next()) / double(1u << 24); }  // [0, 1)
+    double between(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+    double noise() { return 2.0 * uniform() - 1.0; }
+};
+
+}  // namespace
+
+Stereo drumSignal(std::size_t frames, float sampleRate, std::uint32_t seed, std::size_t longGap) {
+    Stereo s(frames);
+    Random rnd{seed * 2654435761u + 1};
+    const double pi = 3.14159265358979323846;
+    const double freqs[] = {50, 90, 900, 1000, 3000, 14000};
+    std::size_t i = 0;
+    while (i < frames) {
+        const double fs = sampleRate;
+        if (rnd.uniform() < 0.5)
+            i += std::size_t(double(longGap) * rnd.between(1.0, 1.3));
+        else
+            i += std::size_t(rnd.between(2, 150) * fs / 1000.0);
+        const int kind = int(rnd.next() % 4);
+        const double peak = rnd.between(0.05, 0.95);
+        const double decayMs = rnd.between(3, 80);
+        const double lengthMs = decayMs * 5;
+        const double f = freqs[rnd.next() % 6];
+        const int sides = int(rnd.next() % 4);  // 0, 1 both, 2 left only, 3 right only
+        double phase = 0;
+        const std::size_t n = std::size_t(lengthMs * fs / 1000.0);
+        for (std::size_t k = 0; k < n && i < frames; ++k, ++i) {
+            const double t = double(k) / fs;
+            const double env = peak * std::exp(-t * 1000.0 / decayMs);
+            double v;
+            if (kind == 0) {
+                v = env * rnd.noise();
+            } else if (kind == 1) {
+                v = env * std::sin(2 * pi * f * t);
+            } else if (kind == 2) {
+                phase += 2 * pi * (50.0 + 70.0 * std::exp(-t * 40.0)) / fs;  // falling kick
+                v = env * std::sin(phase);
+            } else {
+                v = env * (0.6 * std::sin(2 * pi * f * t) + 0.4 * rnd.noise());
+            }
+            const float left = sides == 3 ? 0.0f : float(v);
+            const float right = sides == 2 ? 0.0f : float(sides == 1 ? -0.7 * v : v);
+            s.left[i] = left;
+            s.right[i] = right;
+        }
+    }
+    return s;
+}
+
+Stereo sine(std::size_t frames, double frequency, float sampleRate, float amplitude) {
+    Stereo s(frames);
+    const double pi = 3.14159265358979323846;
+    for (std::size_t i = 0; i < frames; ++i)
+        s.left[i] = s.right[i] = float(amplitude * std::sin(2 * pi * frequency * double(i) / sampleRate));
+    return s;
+}
+
+void Instance::run(const BlockSettings& settings, SyncMatrix& sync, const Stereo& in, Stereo& out,
+                   std::size_t first, std::int32_t frames, OutputMode mode) {
+    float* inputs[2] = {const_cast<float*>(in.left.data()) + first, const_cast<float*>(in.right.data()) + first};
+    float* outputs[2] = {out.left.data() + first, out.right.data() + first};
+    runGateBlock(*state, settings, sync, inputs, outputs, frames, mode);
+}
+
+Stereo Instance::runAll(const BlockSettings& settings, SyncMatrix& sync, const Stereo& in, std::int32_t block) {
+    Stereo out(in.frames());
+    for (std::size_t i = 0; i < in.frames(); i += std::size_t(block)) {
+        const std::int32_t n = std::int32_t(std::min<std::size_t>(std::size_t(block), in.frames() - i));
+        run(settings, sync, in, out, i, n);
+    }
+    return out;
+}
+
+EnvelopeProbe::EnvelopeProbe() {
+    settings.gateNumber = 1;
+    settings.triggerSource = 0;
+    settings.highestUsedGate = 1;
+    settings.thresholdAmplitude = 10.0f;
+}
+
+EnvelopeProbe::Step EnvelopeProbe::step() {
+    Stereo in(1, 0.25f), out(1);
+    instance.run(settings, sync, in, out, 0, 1);
+    const GateEngineState& s = *instance.state;
+    return {out.left[0] * 4.0f, s.envelopeState.load(), s.holdCountdown.load(), s.releasePosition.load()};
+}
+
+std::vector<EnvelopeProbe::Step> EnvelopeProbe::steps(int n) {
+    std::vector<Step> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back(step());
+    return v;
+}
