@@ -7,7 +7,8 @@
 // Each engine case reports ns_per_frame, x_realtime (how many times faster
 // than real time at 44.1 kHz) and its ratios to the baselines of the same
 // block size (x_filter, x_copy); the 16 synced instances also report
-// x_single, their cost per instance over one instance alone.
+// x_single, their cost per instance over one instance alone (goal: at most
+// 1.1). With the filter "all" the goal is at most 4 ns per frame.
 //
 // Ratios are only filled in when the baselines ran earlier in the same
 // process (they are registered first; keep them in any filter).
@@ -123,9 +124,9 @@ double measure(benchmark::State& state, int instances, Block block) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double total = double(state.iterations()) * frames * instances;
     state.SetItemsProcessed(std::int64_t(total));
-    state.counters["x_realtime"] = benchmark::Counter(total / kRate, benchmark::Counter::kIsRate);
     const double ns = seconds * 1e9 / total;
     state.counters["ns_per_frame"] = ns;
+    state.counters["x_realtime"] = 1e9 / (ns * kRate);
     return ns;
 }
 

@@ -12,7 +12,7 @@
 #include "engine/ExactMath.h"
 #include "engine/GateEngine.h"
 
-// 32-bit samples per millisecond and the soft release's shape factor.
+// Samples per millisecond and the soft release's shape factor, as 32-bit floats.
 constexpr float kSamplesPerMs = 44.1f;
 constexpr float kSoftReleaseFactor = 4.004f;
 

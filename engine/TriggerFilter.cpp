@@ -46,9 +46,10 @@ TriggerFilterCoefficients compute(const BandPass& band, float sampleRate) {
     return c;
 }
 
-// The coefficients at the usual host rates, computed once on first use, so
-// that short blocks do not pay for a sine and a cosine each; other rates are
-// computed per block. Either way the values are the same.
+// The coefficients at the usual host rates, computed once when the library
+// is loaded (never on the audio thread, which must not wait for a first-use
+// guard), so that short blocks do not pay for a sine and a cosine each;
+// other rates are computed per block. Either way the values are the same.
 constexpr float kCommonRates[] = {44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f, 22050.0f, 32000.0f};
 constexpr int kCommonRateCount = int(sizeof kCommonRates / sizeof kCommonRates[0]);
 
@@ -56,16 +57,15 @@ struct CommonRateTable {
     TriggerFilterCoefficients c[5][kCommonRateCount];
 };
 
-const CommonRateTable& commonRateTable() {
-    static const CommonRateTable table = [] {
-        CommonRateTable t{};
-        for (int type = 1; type <= 4; ++type)
-            for (int r = 0; r < kCommonRateCount; ++r)
-                t.c[type][r] = compute(kBands[type], kCommonRates[r]);
-        return t;
-    }();
-    return table;
+CommonRateTable makeCommonRateTable() {
+    CommonRateTable t{};
+    for (int type = 1; type <= 4; ++type)
+        for (int r = 0; r < kCommonRateCount; ++r)
+            t.c[type][r] = compute(kBands[type], kCommonRates[r]);
+    return t;
 }
+
+const CommonRateTable commonRateTable = makeCommonRateTable();
 
 }  // namespace
 
@@ -75,6 +75,6 @@ TriggerFilterCoefficients triggerFilterCoefficients(float filterValue, float sam
         return {};
     for (int r = 0; r < kCommonRateCount; ++r)
         if (sampleRate == kCommonRates[r])
-            return commonRateTable().c[type][r];
+            return commonRateTable.c[type][r];
     return compute(kBands[type], sampleRate);
 }

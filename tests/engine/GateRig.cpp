@@ -84,7 +84,7 @@ Stereo drumSignal(std::size_t frames, float sampleRate, std::uint32_t seed, std:
         const int kind = int(rnd.next() % 4);
         const double peak = rnd.between(0.05, 0.95);
         const double decayMs = rnd.between(3, 80);
-        const double lengthMs = decayMs * 5;
+        const double lengthMs = decayMs * 3;
         const double f = freqs[rnd.next() % 6];
         const int sides = int(rnd.next() % 4);  // 0, 1 both, 2 left only, 3 right only
         double phase = 0;
@@ -93,13 +93,14 @@ Stereo drumSignal(std::size_t frames, float sampleRate, std::uint32_t seed, std:
             const double t = double(k) / fs;
             const double env = peak * std::exp(-t * 1000.0 / decayMs);
             double v;
+            // every hit carries some noise, so that every filter band sees it
             if (kind == 0) {
                 v = env * rnd.noise();
             } else if (kind == 1) {
-                v = env * std::sin(2 * pi * f * t);
+                v = env * (0.85 * std::sin(2 * pi * f * t) + 0.15 * rnd.noise());
             } else if (kind == 2) {
                 phase += 2 * pi * (50.0 + 70.0 * std::exp(-t * 40.0)) / fs;  // falling kick
-                v = env * std::sin(phase);
+                v = env * (0.9 * std::sin(phase) + 0.1 * rnd.noise());
             } else {
                 v = env * (0.6 * std::sin(2 * pi * f * t) + 0.4 * rnd.noise());
             }

@@ -96,6 +96,14 @@ struct Member {
     Stereo in, outEngine, outReference;
 };
 
+// A signal seed of its own for each scenario name (FNV-1a).
+std::uint32_t seedFor(const std::string& name) {
+    std::uint32_t h = 2166136261u;
+    for (char ch : name)
+        h = (h ^ std::uint8_t(ch)) * 16777619u;
+    return h;
+}
+
 void runBlockBoth(Member& m, const BlockSettings& s, SyncMatrix& sync, RefSync& rsync, std::size_t first,
                   std::int32_t n, OutputMode mode) {
     m.engine->run(s, sync, m.in, m.outEngine, first, n, mode);
@@ -114,10 +122,10 @@ void check(const Scenario& sc) {
     const std::size_t longGap = std::size_t(envelopeMs * 44.1f) + 3000;
     const float rate = sc.settings.sampleRate > 0 && sc.settings.sampleRate < 400000 ? sc.settings.sampleRate : 44100;
     const std::size_t frames = std::max(std::size_t(300000.0 * rate / 44100.0), 25 * longGap);
-    m.in = drumSignal(frames, rate, std::uint32_t(std::hash<std::string>{}(sc.name)), longGap);
+    m.in = drumSignal(frames, rate, seedFor(sc.name), longGap);
     if (sc.spoil)
         sc.spoil(m.in);
-    // process() adds to what the host left in the outputs
+    // accumulating blocks add to what the outputs already hold
     m.outEngine = sc.mode == OutputMode::accumulate ? drumSignal(frames, rate, 99) : Stereo(frames);
     m.outReference = m.outEngine;
     SyncMatrix sync{};
