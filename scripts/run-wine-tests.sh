@@ -35,7 +35,8 @@ echo "$bits-bit DLL: exports main only; imports $(echo $imports)"
 
 source "$root/scripts/wine-env.sh"
 cd "$dir"
-timeout 300 xvfb-run -a wine wine_tests.exe linux-checksums.txt 2>&1 | tr -d '\r'
-status=${PIPESTATUS[0]}
-wineserver -w || true
-exit "$status"
+# Wine writes its registry lazily: wait for the server inside the same
+# virtual display, so nothing is cut off when the display goes.
+timeout 300 xvfb-run -a sh -c 'wine wine_tests.exe linux-checksums.txt; status=$?; wineserver -w; exit $status' \
+  2>&1 | tr -d '\r'
+exit "${PIPESTATUS[0]}"

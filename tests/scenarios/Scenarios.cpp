@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/EditorPicture.h"
+
 namespace {
 
 VstIntPtr VSTCALLBACK scenarioHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
@@ -197,6 +199,27 @@ std::vector<ScenarioResult> runScenarios(PluginEntry entry, LookAheadWriter writ
                 three[0].e->setParameter(three[0].e, 4, 16);
         });
         run.finish("synced instances", three, sum);
+    }
+    {
+        // The editor's picture as the binary draws it, after display ticks
+        // through the audio. Only the wave view and the gate state display
+        // are summed: text elsewhere comes from each platform's font engine.
+        std::vector<Instance> one{{run.create(5, 44100), Signal{4242}}};
+        AEffect* e = one[0].e;
+        e->dispatcher(e, effSetProgram, 0, 1, nullptr, 0);
+        e->setParameter(e, 6, 3);  // zoom
+        Checksum sum;
+        run.process(one, 120, 5512, sum, [e](int block) {
+            if (block > 0)
+                e->dispatcher(e, effVendorSpecific, kEditorPictureTag, kEditorDisplayTick, nullptr, 0);
+        });
+        std::vector<std::uint32_t> pixels(362 * 283, 0);
+        EditorPicture picture{sizeof(EditorPicture), 362, 283, 362, pixels.data()};
+        sum.add(std::uint32_t(e->dispatcher(e, effVendorSpecific, kEditorPictureTag, kEditorDrawPicture, &picture, 0)));
+        for (int y = 13; y < 270; ++y)
+            for (int x = 175; x < 345; ++x)
+                sum.add(pixels[std::size_t(y) * 362 + std::size_t(x)]);
+        run.finish("editor wave view and gate state", one, sum);
     }
     writeLookAhead(0);
     return run.results;
