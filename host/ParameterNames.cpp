@@ -90,6 +90,19 @@ double needNumber(const std::string& request, const std::string& value, const st
     return v;
 }
 
+// A whole number in the editor's range of a parameter (from the parameter
+// table), in the given unit ("ms", or "" for a bare number).
+float wholeInEditorRange(const std::string& request, const std::string& value, ParameterIndex index,
+                         const std::string& unit, const char* expected, const char* what, bool force) {
+    const double v = needNumber(request, value, unit, expected);
+    checkSendable(request, v);
+    checkWhole(request, v, what, force);
+    const ParameterInfo& info = parameterTable[index];
+    const std::string text = number(info.editorMin) + " .. " + number(info.editorMax) + (unit.empty() ? "" : " " + unit);
+    checkRange(request, v, {info.editorMin, info.editorMax, text.c_str()}, force);
+    return float(v);
+}
+
 // A name from a list, or its position as a number.
 int listChoice(const std::string& request, const std::string& value, const char* const* names, int count,
                bool force) {
@@ -219,18 +232,8 @@ ParameterSetting parseSetting(const std::string& assignment, bool force) {
         s.raw = attackCode(request, needNumber(request, value, "ms", "a time in ms, e.g. 0.5 or 10"), force);
         break;
     case paramHold:
-        v = needNumber(request, value, "ms", "a time in ms");
-        checkSendable(request, v);
-        checkWhole(request, v, "ms", force);
-        checkRange(request, v, {0, 600, "0 .. 600 ms"}, force);
-        s.raw = float(v);
-        break;
     case paramRelease:
-        v = needNumber(request, value, "ms", "a time in ms");
-        checkSendable(request, v);
-        checkWhole(request, v, "ms", force);
-        checkRange(request, v, {20, 900, "20 .. 900 ms"}, force);
-        s.raw = float(v);
+        s.raw = wholeInEditorRange(request, value, ParameterIndex(index), "ms", "a time in ms", "ms", force);
         break;
     case paramTriggerSource: {
         const std::string text = lower(trim(value));
@@ -256,11 +259,7 @@ ParameterSetting parseSetting(const std::string& assignment, bool force) {
         s.raw = float(v);
         break;
     case paramZoom:
-        v = needNumber(request, value, "", "a whole number 1 .. 16");
-        checkSendable(request, v);
-        checkWhole(request, v, "numbers", force);
-        checkRange(request, v, {1, 16, "1 .. 16"}, force);
-        s.raw = float(v);
+        s.raw = wholeInEditorRange(request, value, paramZoom, "", "a whole number 1 .. 16", "numbers", force);
         break;
     case paramSoftgate:
         s = softgateSetting(request, value, force);
