@@ -11,6 +11,7 @@
 #include "core/Parameters.h"
 #include "host/Interrupt.h"
 #include "host/LookAheadSetting.h"
+#include "host/OutputFormat.h"
 #include "host/PendingFile.h"
 #include "host/Progress.h"
 #include "host/RenderError.h"
