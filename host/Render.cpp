@@ -156,7 +156,7 @@ PlotTrack makePlotTrack(Track& t, long long framesPerColumn) {
     PlotTrack plot(PlotTrace(framesPerColumn, kPlotColumns));
     const float source = t.instance->parameter(paramTriggerSource);
     const float threshold = t.instance->parameter(paramThreshold);
-    plot.title = "Track " + std::to_string(t.number) + "  " + fileName(t.options->input) + " -> " +
+    plot.title = "Track " + std::to_string(t.number) + "  " + fileName(t.options->input) + " \u2192 " +
                  fileName(t.options->output) + "   " + gateName(t.gate);
     const std::string trigger = "trigger level of the own input, " + t.triggerView->description() +
                                 " (display copy computed by the renderer)";
@@ -199,6 +199,7 @@ struct Run {
     const RunOptions& options;
     std::unique_ptr<PluginLibrary> library;
     std::optional<PendingFile> plotFile;
+    std::optional<PlotFont> plotFont;
     std::vector<Track> tracks;
     long long timeline = 0;          // frames the stream runs for, latency included
     long long framesPerColumn = 1;   // of the plot
@@ -215,8 +216,10 @@ void setUp(Run& r, const std::vector<TrackOptions>& options) {
     readSettings(r.options, r.tracks, options);
     const std::vector<std::string> editorPaths = editorPicturePaths(r.options, options);
     openFiles(r.tracks);
-    if (!r.options.plotPath.empty())
+    if (!r.options.plotPath.empty()) {
         r.plotFile.emplace(r.options.plotPath);
+        r.plotFont.emplace();
+    }
     r.library = std::make_unique<PluginLibrary>(r.options.pluginPath.empty() ? defaultPluginPath()
                                                                              : r.options.pluginPath);
     createInstances(r.options, *r.library, r.tracks);
@@ -279,7 +282,8 @@ void finish(Run& r) {
         std::vector<PlotTrack> plots;
         for (Track& t : r.tracks)
             plots.push_back(std::move(*t.plot));
-        writePlot(r.plotFile->temporaryPath(), plots, r.framesPerColumn, r.sampleRate());
+        writePlot(r.plotFile->temporaryPath(), r.plotFile->path(), *r.plotFont, plots, r.framesPerColumn,
+                  r.sampleRate());
     }
     for (Track& t : r.tracks)
         if (t.editor)
