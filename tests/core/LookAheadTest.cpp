@@ -34,9 +34,10 @@ TEST_F(LookAhead, LatencyFollowsTheStoredTimeAndTheSampleRate) {
         {"lookAhead=0\n", 0, 0},          {"lookAhead=5\n", 0, 220},        {"lookAhead=10\n", 0, 441},
         {"lookAhead=7\n", 0, 308},        {"lookAhead=5\n", 48000, 240},    {"lookAhead=10\n", 48000, 480},
         {"lookAhead=10\n", 96000, 960},   {"lookAhead=10\n", 192000, 1920}, {"lookAhead=5\n", 22050, 110},
-        // Delays past the 2048-frame ring are reported as the ring applies them.
-        {"lookAhead=47\n", 0, 24},        {"lookAhead=4294967295\n", 0, 365},
-        {"lookAhead=16777217\n", 0, 453},
+        // Delays the 2048-frame ring cannot hold are limited to its longest.
+        {"lookAhead=47\n", 0, 2047},      {"lookAhead=4294967295\n", 0, 2047},
+        {"lookAhead=16777217\n", 0, 2047}, {"lookAhead=3000\n", 0, 2047},
+        {"lookAhead=10\n", 384000, 2047},  {"lookAhead=10\n", 250000, 2047},
     };
     for (const Row& r : rows) {
         writeSettings(r.stored);

@@ -1,5 +1,6 @@
 #include "tests/engine/ReferenceGate.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ExactMath.h"
@@ -236,12 +237,9 @@ std::int32_t refLookAheadFrames(std::uint32_t ms, float sampleRate) {
     if (ms == 0)
         return 0;
     double d = double(sampleRate) * double(ms) * 0.001;
-    if (!std::isfinite(d))
+    if (std::isnan(d) || d <= 0.0)
         return 0;
-    double frames = std::fmod(std::trunc(d), 2048.0);  // exact
-    if (frames < 0)
-        frames += 2048;
-    return std::int32_t(frames);
+    return std::int32_t(std::min(std::trunc(d), 2047.0));
 }
 
 void refClearDelayLine(RefState& s) {
