@@ -188,10 +188,11 @@ void GateEffect::getProgramName(char* name) {
     copyText(name, kVstMaxProgNameLen, programs[curProgram.load()].name);
 }
 
-// The host's buffer keeps whatever it held: no label, display or name text.
-void GateEffect::getParameterLabel(VstInt32, char*) {}
-void GateEffect::getParameterDisplay(VstInt32, char*) {}
-void GateEffect::getParameterName(VstInt32, char*) {}
+// No label, display or name text: the host gets an empty one, so a buffer
+// it did not clear never shows what it held before.
+void GateEffect::getParameterLabel(VstInt32, char* text) { copyText(text, kVstMaxParamStrLen, ""); }
+void GateEffect::getParameterDisplay(VstInt32, char* text) { copyText(text, kVstMaxParamStrLen, ""); }
+void GateEffect::getParameterName(VstInt32, char* text) { copyText(text, kVstMaxParamStrLen, ""); }
 
 float GateEffect::getVu() { return 0.0f; }
 
