@@ -31,7 +31,7 @@ GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumProgra
     const int number = takeGateNumber();
 
     for (int k = 0; k < kNumPrograms; ++k)
-        programs[k] = factoryPrograms[k];
+        programs[k].assign(factoryPrograms[k]);
 
     setNumInputs(kNumInputs);
     setNumOutputs(kNumOutputs);
@@ -86,54 +86,57 @@ void GateEffect::setParameter(VstInt32 index, float value) {
     if (value > 0.0f && value < 1.0f)
         value = float(static_cast<std::int32_t>(double(value) * 1000.0 + 0.5));
 
-    GateProgram& record = programs[curProgram.load()];
+    ProgramRecord& record = programs[curProgram.load()];
     switch (index) {
     case paramThreshold:
-        record.threshold = value;
+        record.threshold.store(value);
         threshold.store(value);
         thresholdAmplitude.store(thresholdToAmplitude(value));
         break;
     case paramAttack:
-        record.attack = value;
+        record.attack.store(value);
         attack.store(value);
         break;
     case paramHold:
-        record.hold = value;
+        record.hold.store(value);
         hold.store(value);
         break;
     case paramRelease:
-        record.release = value;
+        record.release.store(value);
         release.store(value);
         break;
     case paramTriggerSource:
-        record.triggerSource = value;
+        record.triggerSource.store(value);
         triggerSource.store(value);
         listRefresh.store(1);
         break;
     case paramGateNumber: {
         const float old = gateNumber.load();
-        record.gateNumber = value;
+        record.gateNumber.store(value);
         gateNumber.store(value);
         moveGateNumber(old, value);
         break;
     }
-    case paramZoom:
-        record.zoom = truncateToInt32(value);
-        zoom.store(record.zoom);
+    case paramZoom: {
+        const std::int32_t z = truncateToInt32(value);
+        record.zoom.store(z);
+        zoom.store(z);
+        break;
+    }
         break;
     case paramSoftgate:
-        record.softgate = value;
+        record.softgate.store(value);
         softgate.store(value);
         break;
     case paramReleaseCurve:
         // The gain keeps its value until the block closes the gate.
-        record.releaseCurve = value;
+        record.releaseCurve.store(value);
         releaseCurve.store(value);
         engine.envelopeState.store(Closed);
         curveChanged.store(1);
         break;
     case paramTriggerFilter:
-        record.triggerFilter = value;
+        record.triggerFilter.store(value);
         triggerFilter.store(value);
         listRefresh.store(1);
         break;
@@ -165,7 +168,7 @@ void GateEffect::setProgram(VstInt32 k) {
     if (k < 0 || k >= kNumPrograms)
         return;
     curProgram.store(k);
-    const GateProgram p = programs[k];
+    const GateProgram p = programs[k].load();
     setParameter(paramThreshold, p.threshold);
     setParameter(paramAttack, p.attack);
     setParameter(paramHold, p.hold);
@@ -181,11 +184,15 @@ void GateEffect::setProgram(VstInt32 k) {
 }
 
 void GateEffect::setProgramName(const char* name) {
-    copyText(programs[curProgram.load()].name, kVstMaxProgNameLen, name);
+    char text[kVstMaxProgNameLen] = {};
+    copyText(text, kVstMaxProgNameLen, name);
+    programs[curProgram.load()].setName(text);
 }
 
 void GateEffect::getProgramName(char* name) {
-    copyText(name, kVstMaxProgNameLen, programs[curProgram.load()].name);
+    char text[kVstMaxProgNameLen];
+    programs[curProgram.load()].loadName(text);
+    copyText(name, kVstMaxProgNameLen, text);
 }
 
 // No label, display or name text: the host gets an empty one, so a buffer
@@ -235,9 +242,9 @@ std::uint16_t GateEffect::isGateSlotTaken(VstInt32 n) {
 }
 
 void GateEffect::assignGateToPrograms(float n) {
-    for (GateProgram& p : programs) {
-        p.triggerSource = n;
-        p.gateNumber = n;
+    for (ProgramRecord& p : programs) {
+        p.triggerSource.store(n);
+        p.gateNumber.store(n);
     }
 }
 

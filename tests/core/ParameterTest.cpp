@@ -1,7 +1,10 @@
 // The parameter setter, the getter and the programs.
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <limits>
+#include <string>
+#include <thread>
 
 #include "tests/core/TestHost.h"
 
@@ -206,4 +209,37 @@ TEST_F(Parameters, ProgramNamesAreCutToTheRecord) {
     char name[kVstMaxProgNameLen];
     dispatch(e, effGetProgramName, 0, 0, name);
     EXPECT_STREQ(name, "Snare") << "a rename touches the current program only";
+}
+
+TEST_F(Parameters, ProgramChangesAndParameterChangesOnTwoThreadsShareTheRecordsSafely) {
+    // One host thread switches programs and renames them while another
+    // automates. Every record word ends as one of the values written to it,
+    // and ThreadSanitizer builds see any plain access on the way.
+    AEffect* e = create();
+    GateEffect& g = gate(e);
+    std::atomic<bool> stop{false};
+    std::thread programs([&] {
+        char name[kVstMaxProgNameLen] = "";
+        for (int k = 0; !stop.load(); ++k) {
+            dispatch(e, effSetProgram, 0, k % kNumPrograms);
+            dispatch(e, effSetProgramName, 0, 0, const_cast<char*>(k % 2 != 0 ? "Odd" : "Even"));
+            dispatch(e, effGetProgramName, 0, 0, name);
+        }
+    });
+    for (int k = 0; k < 20000; ++k) {
+        e->setParameter(e, paramThreshold, float(40 + k % 3));
+        e->setParameter(e, paramZoom, float(3 + k % 2));
+    }
+    stop.store(true);
+    programs.join();
+    for (int k = 0; k < kNumPrograms; ++k) {
+        const GateProgram p = g.program(k);
+        EXPECT_TRUE(p.threshold == factoryPrograms[k].threshold || (p.threshold >= 40 && p.threshold <= 42))
+            << "program " << k << " threshold " << p.threshold;
+        EXPECT_TRUE(p.zoom == factoryPrograms[k].zoom || p.zoom == 3 || p.zoom == 4) << "program " << k;
+        EXPECT_EQ(p.hold, factoryPrograms[k].hold) << "program " << k << ": an untouched word keeps its value";
+        const std::string name = p.name;
+        EXPECT_TRUE(name == factoryPrograms[k].name || name == "Odd" || name == "Even")
+            << "program " << k << " named \"" << name << '"';
+    }
 }
