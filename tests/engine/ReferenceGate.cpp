@@ -247,6 +247,17 @@ void refClearDelayLine(RefState& s) {
         frame[0] = frame[1] = 0.0f;
 }
 
+// A non-finite gain, or a non-finite position in Release, restarts the
+// envelope at Closed with the floor.
+void restartBrokenEnvelope(RefState& s, const Constants& c) {
+    if (std::isfinite(s.gateGain) && (s.envelopeState != Release || std::isfinite(s.releasePosition)))
+        return;
+    s.envelopeState = Closed;
+    s.gateGain = c.W;
+    s.holdCountdown = 0;
+    s.releasePosition = 1.0f;
+}
+
 void refRunBlock(RefState& s, const BlockSettings& p, RefSync& sync, float* const* in, float* const* out,
                  std::int32_t frames, OutputMode mode) {
     const Filter filter = makeFilter(p.triggerFilter, p.sampleRate);
@@ -255,6 +266,7 @@ void refRunBlock(RefState& s, const BlockSettings& p, RefSync& sync, float* cons
     const Selection sel = makeSelection(p);
     const std::int32_t D = refLookAheadFrames(p.lookAhead, p.sampleRate);
     float* m = s.filter;
+    restartBrokenEnvelope(s, c);
 
     for (std::int32_t i = 0; i < frames; ++i) {
         // 1. delay line
@@ -311,6 +323,7 @@ void refRunBlock(RefState& s, const BlockSettings& p, RefSync& sync, float* cons
         m[rightX2] = m[rightX1], m[rightX1] = xR, m[rightY2] = m[rightY1], m[rightY1] = yR;
     }
 
+    restartBrokenEnvelope(s, c);
     if (s.envelopeState == Closed)
         s.gateGain = c.W;
     restartFilterMemory(m + leftX1);
