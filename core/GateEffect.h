@@ -6,14 +6,12 @@
 #include <cstdint>
 
 #include "core/AudioEffectX.h"
+#include "core/PluginFacts.h"
 #include "core/Programs.h"
 #include "engine/GateEngine.h"
 #include "engine/Relaxed.h"
 
 class OffscreenEditor;
-
-constexpr int kWaveColumnRows = 7;
-constexpr int kWaveColumnCount = 122;
 
 class GateEffect : public AudioEffectX {
 public:
@@ -53,7 +51,7 @@ public:
     // Construction thread: n as trigger source and gate number of all programs.
     virtual void assignGateToPrograms(float n);
 
-    // User interface thread: a "Look Ahead" menu command (ids 40002..40004)
+    // User interface thread: a "Look Ahead" menu command (lookAheadItems)
     // sets the time, reports the latency and stores the setting for the user.
     // False for any other command.
     bool lookAheadMenuCommand(int commandId);
@@ -93,9 +91,3 @@ private:
     // Made by the first editor picture request, freed with the effect.
     OffscreenEditor* offscreenEditor = nullptr;
 };
-
-// 10^((90 - threshold) / 20) / 32768 in double, rounded to float.
-float thresholdToAmplitude(float threshold);
-
-// The integer part of a float, saturated to the 32-bit range; NaN gives 0.
-std::int32_t truncateToInt32(float value);
