@@ -3,12 +3,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "core/EditorPicture.h"
 #include "core/GateRegistry.h"
 #include "core/LookAhead.h"
 #include "core/PluginFacts.h"
 #include "core/TextCopy.h"
-#include "editor/OffscreenEditor.h"
 
 GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumPrograms, kNumParams) {
     // Count the instance; its number is taken from the table below, once the
@@ -55,16 +53,7 @@ GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumProgra
     reportLatency();
 }
 
-GateEffect::~GateEffect() {
-    delete offscreenEditor;
-    freeGateNumber(gateNumber.load());
-}
-
-VstIntPtr GateEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
-    if (opcode == effVendorSpecific && index == kEditorPictureTag)
-        return editorPictureRequest(*this, offscreenEditor, value, ptr);
-    return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
-}
+GateEffect::~GateEffect() { freeGateNumber(gateNumber.load()); }
 
 void GateEffect::setParameter(VstInt32 index, float value) {
     // A value strictly between 0 and 1 is a host value (raw / 1000).

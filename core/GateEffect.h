@@ -12,17 +12,12 @@
 #include "engine/GateEngine.h"
 #include "engine/Relaxed.h"
 
-class OffscreenEditor;
-
 class GateEffect : public AudioEffectX {
 public:
     // Thread on which the host creates and closes instances.
     explicit GateEffect(audioMasterCallback host);
     ~GateEffect() override;
 
-    // The host interface's table, plus the editor picture requests of
-    // offline hosts (core/EditorPicture.h), on the caller's thread.
-    VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
     // Any thread: the single setter for every parameter change.
     void setParameter(VstInt32 index, float value) override;
     // Any thread.
@@ -90,6 +85,4 @@ private:
     void runBlock(float** inputs, float** outputs, VstInt32 sampleFrames, OutputMode mode);
 
     ProgramRecord programs[kNumPrograms];
-    // Made by the first editor picture request, freed with the effect.
-    OffscreenEditor* offscreenEditor = nullptr;
 };

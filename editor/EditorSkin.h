@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/gfx/Gfx.h"
-#include "resources/SkinBitmaps.h"
+#include "editor/SkinBitmaps.h"
 
 constexpr int kGlowColumns = 44;
 constexpr int kGlowRows = 18;
@@ -33,7 +33,7 @@ struct EditorSkin {
     static constexpr Colour windowFrame{0, 0, 0};
 
     // A surface holds its bitmap here, so skinDC is the background bitmap
-    // and glowDC the glow bitmap (SkinBitmapId, resources/SkinBitmaps.h).
+    // and glowDC the glow bitmap (SkinBitmapId, editor/SkinBitmaps.h).
     Surface skinDC;
     Surface glowDC;
     Surface levelBarBitmap;
