@@ -50,19 +50,51 @@ void CALLBACK tickTimer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
     PostMessageA(hwnd, Win32WindowServices::kTickMessage, WPARAM(id - 1), 0);
 }
 
+// The system refuses to unregister a class while windows of it exist (a
+// host that keeps its window after the last editor closed); the class then
+// goes, with its brush, as soon as the last such window has.
+bool editorClassPending = false;
+bool helpClassPending = false;
+
+void deleteHelpBrush() {
+    if (helpPaperBrush != nullptr) {
+        DeleteObject(helpPaperBrush);
+        helpPaperBrush = nullptr;
+        liveBrushes.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
+// True when the class is gone (or was never there).
+bool tryUnregister(const char* name) {
+    UnregisterClassA(name, thisModule());
+    return !classRegistered(name);
+}
+
 }  // namespace
 
 // ---- classes -----------------------------------------------------------------
 
 bool Win32WindowServices::registerEditorClass() {
+    editorClassPending = false;
     return registerClass(kEditorClass, editorWindowProc, reinterpret_cast<LPCSTR>(IDI_APPLICATION),
                          reinterpret_cast<HBRUSH>(COLOR_WINDOWFRAME + 1));
 }
 
-// Fails while windows of the class still exist; they keep it then.
-void Win32WindowServices::unregisterEditorClass() { UnregisterClassA(kEditorClass, thisModule()); }
+void win32::retryPendingUnregistering() {
+    if (editorClassPending && tryUnregister(Win32WindowServices::kEditorClass))
+        editorClassPending = false;
+    if (helpClassPending && tryUnregister(Win32WindowServices::kHelpClass)) {
+        helpClassPending = false;
+        deleteHelpBrush();
+    }
+}
+
+bool win32::unregisteringPending() { return editorClassPending || helpClassPending; }
+
+void Win32WindowServices::unregisterEditorClass() { editorClassPending = !tryUnregister(kEditorClass); }
 
 bool Win32WindowServices::registerHelpClass() {
+    helpClassPending = false;
     if (helpPaperBrush == nullptr) {
         helpPaperBrush = CreateSolidBrush(RGB(255, 255, 255));
         if (helpPaperBrush == nullptr)
@@ -73,15 +105,10 @@ bool Win32WindowServices::registerHelpClass() {
 }
 
 void Win32WindowServices::unregisterHelpClass() {
-    UnregisterClassA(kHelpClass, thisModule());
-    // A class still in use by a window keeps its brush.
-    if (classRegistered(kHelpClass))
-        return;
-    if (helpPaperBrush != nullptr) {
-        DeleteObject(helpPaperBrush);
-        helpPaperBrush = nullptr;
-        liveBrushes.fetch_sub(1, std::memory_order_relaxed);
-    }
+    // A class still in use by a window keeps its brush until it goes.
+    helpClassPending = !tryUnregister(kHelpClass);
+    if (!helpClassPending)
+        deleteHelpBrush();
 }
 
 void Win32WindowServices::initCommonControls() { InitCommonControls(); }

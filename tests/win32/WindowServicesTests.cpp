@@ -509,6 +509,28 @@ void checkNoGrowth() {
     DestroyWindow(host);
 }
 
+// A class unregistered while a window of it lives (a host that keeps its
+// window after the last editor closed) goes once that window has gone.
+void checkClassesOutlivedByWindows() {
+    RecordingHandler handler, helpHandler;
+    services.registerEditorClass();
+    services.registerHelpClass();
+    HWND host = kit::createHostWindow(400, 320);
+    const WindowHandle child = services.createChildWindow(host, 362, 283, &handler);
+    const WindowHandle help = services.createTopLevelWindow(child, "Hushwarden Help", 360, 484, &helpHandler);
+    services.unregisterEditorClass();
+    services.unregisterHelpClass();
+    KIT_EQ(Win32WindowServices::counts().classes, 2, "classes in use stay while their windows live");
+    KIT_EQ(Win32WindowServices::counts().brushes, 1, "and the page brush with the help class");
+    services.destroyWindow(help);
+    DestroyWindow(host);
+    kit::pump(50);
+    const Win32WindowServices::Counts counts = Win32WindowServices::counts();
+    KIT_EQ(counts.classes, 0, "both classes go with their last windows");
+    KIT_EQ(counts.brushes, 0, "the page brush goes with its class");
+    KIT_EQ(counts.windows, 0, "no window record is left");
+}
+
 }  // namespace
 
 void runWindowServicesTests() {
@@ -524,4 +546,5 @@ void runWindowServicesTests() {
     const Win32WindowServices::Counts counts = Win32WindowServices::counts();
     KIT_EQ(counts.classes, 0, "both classes are unregistered at the end");
     KIT_EQ(counts.brushes, 0, "the page brush is deleted with its class");
+    checkClassesOutlivedByWindows();
 }
