@@ -11,7 +11,13 @@ GateEffectEdit::GateEffectEdit(audioMasterCallback host) : GateEffect(host) {
     new (std::nothrow) GateEditor(this);
 }
 
-GateEffectEdit::~GateEffectEdit() = default;
+// The editor goes while the effect is still whole: an editor still open
+// closes first, so no window, list or timer is left pointing at the effect.
+GateEffectEdit::~GateEffectEdit() {
+    AEffEditor* attached = getEditor();
+    setEditor(nullptr);
+    delete attached;
+}
 
 AEffect* createGateEffect(audioMasterCallback host) {
     if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
