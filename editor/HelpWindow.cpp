@@ -1,17 +1,16 @@
 #include "editor/HelpWindow.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "editor/HelpText.h"
 
 namespace {
 
-// The process-wide part: the count of help objects, the font and the class.
-// Instances are created and deleted on whatever threads the host uses, so
-// the count and the creations go under one lock.
+// The process-wide part: the count of help objects, the font and the class,
+// created with the first object and released with the last. Instances are
+// created and deleted on whatever threads the host uses: the two places
+// below that touch them are the ones to hold the editor resources' lock.
 struct HelpShared {
-    std::mutex lock;
     int objects = 0;
     Font font;
 };
@@ -32,7 +31,6 @@ int helpObjectCount() { return shared().objects; }
 
 HelpWindow::HelpWindow() {
     HelpShared& s = shared();
-    std::lock_guard<std::mutex> hold(s.lock);
     if (s.objects++ == 0) {
         s.font.create(14, 5);
         // A failed registration is not reported: every show then fails.
@@ -48,7 +46,6 @@ HelpWindow::~HelpWindow() {
     }
     helpWindow = 0;
     HelpShared& s = shared();
-    std::lock_guard<std::mutex> hold(s.lock);
     if (--s.objects == 0) {
         s.font.release();
         ws.unregisterHelpClass();
