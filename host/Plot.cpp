@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "host/PngFile.h"
+#include "host/RenderError.h"
 #include "host/TrackMeter.h"
 
 namespace {
@@ -46,6 +47,37 @@ constexpr Tick kGainTicks[] = {{1.0, "1  (0 dB)", false},
                                {0.25, "0.25  (-12 dB)", false},
                                {0.0, "0", false}};
 
+// The text with every byte that is not part of valid UTF-8 (a file name
+// can hold any bytes) replaced by '?': cairo refuses such text and would
+// stop drawing altogether.
+std::string validUtf8(const std::string& text) {
+    std::string out;
+    std::size_t k = 0;
+    while (k < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[k]);
+        const std::size_t length = lead < 0x80         ? 1
+                                   : lead >> 5 == 0x6  ? 2
+                                   : lead >> 4 == 0xe  ? 3
+                                   : lead >> 3 == 0x1e ? 4
+                                                       : 0;
+        char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1f : length == 3 ? lead & 0x0f : lead & 0x07;
+        bool valid = length > 0 && k + length <= text.size();
+        for (std::size_t j = 1; valid && j < length; ++j) {
+            const unsigned char next = static_cast<unsigned char>(text[k + j]);
+            valid = (next & 0xc0) == 0x80;
+            code = code << 6 | (next & 0x3f);
+        }
+        constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && code >= kSmallest[length] && code <= 0x10ffff && !(code >= 0xd800 && code <= 0xdfff);
+        if (valid)
+            out.append(text, k, length);
+        else
+            out += '?';
+        k += valid ? length : 1;
+    }
+    return out;
+}
+
 // The drawing state of one plot: cairo's context and the plot's faces.
 class Canvas {
 public:
@@ -63,7 +95,7 @@ public:
     double textWidth(const std::string& s, double size, bool bold = false) {
         useFont(size, bold);
         cairo_text_extents_t extents;
-        cairo_text_extents(cr, s.c_str(), &extents);
+        cairo_text_extents(cr, validUtf8(s).c_str(), &extents);
         return extents.x_advance;
     }
 
@@ -72,7 +104,7 @@ public:
         const double width = textWidth(s, size, bold);
         colour(c);
         cairo_move_to(cr, x, y);
-        cairo_show_text(cr, s.c_str());
+        cairo_show_text(cr, validUtf8(s).c_str());
         return width;
     }
 
@@ -396,5 +428,9 @@ void writePlot(const std::string& path, const std::string& name, const PlotFont&
                      kLabelSize);
     }
     timeAxis(canvas, laneTop(int(tracks.size()) - 1, LaneRow::gain) + kLaneHeight + 2, time);
+    // A failed drawing step leaves the context in error and draws nothing
+    // after it: better no picture than a half-drawn one.
+    if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS)
+        throw RenderError("cannot draw " + name + ": " + cairo_status_to_string(cairo_status(context.get())));
     writePng(surface.get(), path, name);
 }
