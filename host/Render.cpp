@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr float kSourceNone = 16.0f;
+constexpr float kSourceNone = float(kTriggerSourceNone);
 
 void note(const RunOptions& run, const std::string& text) {
     if (!run.quiet)
@@ -169,8 +169,7 @@ PlotTrack makePlotTrack(Track& t, long long framesPerColumn) {
     plot.outputLabel = t.rawLatency && t.latency > 0
                            ? "output as written, " + std::to_string(t.latency) + " frames late (--raw-latency)"
                            : "output";
-    // The plug-in's threshold amplitude: 10^((90 - threshold) / 20) / 32768.
-    plot.thresholdDbfs = 90.0 - double(threshold) - 20.0 * std::log10(32768.0);
+    plot.thresholdDbfs = thresholdToDbfs(threshold);
     plot.thresholdLabel = "threshold " + showParameter(paramThreshold, threshold, t.gate);
     return plot;
 }

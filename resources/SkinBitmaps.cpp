@@ -16,45 +16,25 @@ bool loadSkinBitmap(void* module, int id, Surface& surface) {
 #else
 #include <cstddef>
 
-// Generated at build time from resources/generated/*.bmp (see CMakeLists.txt).
-#define HW_SKIN_BITMAP(name)                     \
-    extern const unsigned char name[];           \
-    extern const std::size_t name##Size;
-HW_SKIN_BITMAP(hwSkinLevelBar)
-HW_SKIN_BITMAP(hwSkinLogFace)
-HW_SKIN_BITMAP(hwSkinSoftFace)
-HW_SKIN_BITMAP(hwSkinGlow)
-HW_SKIN_BITMAP(hwSkinFaderHandle)
-HW_SKIN_BITMAP(hwSkinSmallHandle)
-HW_SKIN_BITMAP(hwSkinSpeaker)
-HW_SKIN_BITMAP(hwSkinSpeakerPressed)
-HW_SKIN_BITMAP(hwSkinBackground)
-#undef HW_SKIN_BITMAP
+#include "resources/EmbeddedFile.h"
+
+// The bitmaps of the manifest, built in from resources/generated/*.bmp (see
+// CMakeLists.txt), each with its file header.
+extern const EmbeddedFile hwSkinBitmaps[];
+extern const std::size_t hwSkinBitmapsCount;
 
 namespace {
-
-struct EmbeddedBitmap {
-    int id;
-    const unsigned char* data;
-    const std::size_t* size;
-};
-
-const EmbeddedBitmap embedded[] = {
-    {107, hwSkinLevelBar, &hwSkinLevelBarSize},       {111, hwSkinLogFace, &hwSkinLogFaceSize},
-    {114, hwSkinSoftFace, &hwSkinSoftFaceSize},       {117, hwSkinGlow, &hwSkinGlowSize},
-    {118, hwSkinFaderHandle, &hwSkinFaderHandleSize}, {119, hwSkinSmallHandle, &hwSkinSmallHandleSize},
-    {123, hwSkinSpeaker, &hwSkinSpeakerSize},         {124, hwSkinSpeakerPressed, &hwSkinSpeakerPressedSize},
-    {125, hwSkinBackground, &hwSkinBackgroundSize},
-};
 
 constexpr std::size_t kFileHeaderSize = 14;
 
 }  // namespace
 
 bool loadSkinBitmap(void*, int id, Surface& surface) {
-    for (const EmbeddedBitmap& b : embedded)
-        if (b.id == id && *b.size > kFileHeaderSize)
-            return decodeDib(b.data + kFileHeaderSize, *b.size - kFileHeaderSize, surface);
+    for (std::size_t k = 0; k < hwSkinBitmapsCount; ++k) {
+        const EmbeddedFile& b = hwSkinBitmaps[k];
+        if (b.id == id && b.size > kFileHeaderSize)
+            return decodeDib(b.bytes + kFileHeaderSize, b.size - kFileHeaderSize, surface);
+    }
     return false;
 }
 #endif
