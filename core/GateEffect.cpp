@@ -14,7 +14,7 @@ GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumProgra
     const int number = takeGateNumber();
 
     for (int k = 0; k < kNumPrograms; ++k)
-        programs[k] = factoryPrograms[k];
+        programs[k].assign(factoryPrograms[k]);
 
     setNumInputs(kNumInputs);
     setNumOutputs(kNumOutputs);
@@ -61,7 +61,7 @@ void GateEffect::setParameter(VstInt32 index, float value) {
         value = float(static_cast<std::int32_t>(double(value) * 1000.0 + 0.5));
 
     if (index >= 0 && index < paramCount)
-        setProgramValue(programs[curProgram.load()], index, value);
+        programs[curProgram.load()].setValue(index, value);
     switch (index) {
     case paramThreshold:
         threshold.store(value);
@@ -130,7 +130,7 @@ void GateEffect::setProgram(VstInt32 k) {
     if (k < 0 || k >= kNumPrograms)
         return;
     curProgram.store(k);
-    const GateProgram p = programs[k];
+    const GateProgram p = programs[k].load();
     for (int index = 0; index < paramCount; ++index) {
         const ProgramField& field = parameterTable[index].field;
         if (field.real == nullptr && field.whole == nullptr)
@@ -144,17 +144,22 @@ void GateEffect::setProgram(VstInt32 k) {
 }
 
 void GateEffect::setProgramName(const char* name) {
-    copyText(programs[curProgram.load()].name, kVstMaxProgNameLen, name);
+    char text[kVstMaxProgNameLen] = {};
+    copyText(text, kVstMaxProgNameLen, name);
+    programs[curProgram.load()].setName(text);
 }
 
 void GateEffect::getProgramName(char* name) {
-    copyText(name, kVstMaxProgNameLen, programs[curProgram.load()].name);
+    char text[kVstMaxProgNameLen];
+    programs[curProgram.load()].loadName(text);
+    copyText(name, kVstMaxProgNameLen, text);
 }
 
-// The host's buffer keeps whatever it held: no label, display or name text.
-void GateEffect::getParameterLabel(VstInt32, char*) {}
-void GateEffect::getParameterDisplay(VstInt32, char*) {}
-void GateEffect::getParameterName(VstInt32, char*) {}
+// No label, display or name text: the host gets an empty one, so a buffer
+// it did not clear never shows what it held before.
+void GateEffect::getParameterLabel(VstInt32, char* text) { copyText(text, kVstMaxParamStrLen, ""); }
+void GateEffect::getParameterDisplay(VstInt32, char* text) { copyText(text, kVstMaxParamStrLen, ""); }
+void GateEffect::getParameterName(VstInt32, char* text) { copyText(text, kVstMaxParamStrLen, ""); }
 
 float GateEffect::getVu() { return 0.0f; }
 
@@ -197,9 +202,9 @@ std::uint16_t GateEffect::isGateSlotTaken(VstInt32 n) {
 }
 
 void GateEffect::assignGateToPrograms(float n) {
-    for (GateProgram& p : programs) {
-        p.triggerSource = n;
-        p.gateNumber = n;
+    for (ProgramRecord& p : programs) {
+        p.setValue(paramTriggerSource, n);
+        p.setValue(paramGateNumber, n);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/AudioEffectX.h"
 #include "core/PluginFacts.h"
+#include "core/ProgramRecord.h"
 #include "core/Programs.h"
 #include "engine/GateEngine.h"
 #include "engine/Relaxed.h"
@@ -53,7 +54,8 @@ public:
     // Reports the delay the ring applies as the latency.
     void reportLatency();
 
-    const GateProgram& program(int index) const { return programs[index]; }
+    // Any thread: a copy of program `index`, read word by word.
+    GateProgram program(int index) const { return programs[index].load(); }
 
     // Working values (parameters in raw units), read once per block.
     Relaxed<float> thresholdAmplitude;
@@ -82,5 +84,5 @@ public:
 private:
     void runBlock(float** inputs, float** outputs, VstInt32 sampleFrames, OutputMode mode);
 
-    GateProgram programs[kNumPrograms];
+    ProgramRecord programs[kNumPrograms];
 };
