@@ -65,14 +65,15 @@ struct Session {
     }
 };
 
-// A point mostly on or near the window, now and then anywhere.
+// A point mostly on or near the window, now and then anywhere a mouse
+// message can say (its coordinates are 16-bit signed words).
 void point(FuzzInput& in, int& x, int& y) {
     if (in.byte() < 224) {
         x = int(in.u16() % (kWindowWidth + 80)) - 40;
         y = int(in.u16() % (kWindowHeight + 80)) - 40;
     } else {
-        x = in.i32();
-        y = in.i32();
+        x = int(std::int16_t(in.u16()));
+        y = int(std::int16_t(in.u16()));
     }
 }
 
