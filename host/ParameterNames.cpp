@@ -107,7 +107,8 @@ int listChoice(const std::string& request, const std::string& value, const char*
     std::string choices;
     for (int k = 0; k < count; ++k)
         choices += std::string(k == 0 ? "" : k == count - 1 ? " or " : ", ") + names[k];
-    if (!parseNumber(value, "", v) || !isWhole(v))
+    // Forced numbers still have to be list positions the plug-in can hold.
+    if (!parseNumber(value, "", v) || !isWhole(v) || std::fabs(v) > 1e9)
         refuse(request, "expected " + choices);
     if (!force && (v < 0 || v >= count))
         refuse(request, "expected " + choices + ", or 0 .. " + std::to_string(count - 1) +
