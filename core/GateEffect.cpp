@@ -3,12 +3,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "core/EditorPicture.h"
 #include "core/GateRegistry.h"
 #include "core/LookAhead.h"
 #include "core/PluginFacts.h"
 #include "core/TextCopy.h"
-#include "editor/OffscreenEditor.h"
 
 GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumPrograms, kNumParams) {
     // Count the instance; its number is taken from the table below, once the
@@ -16,7 +14,7 @@ GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumProgra
     const int number = takeGateNumber();
 
     for (int k = 0; k < kNumPrograms; ++k)
-        programs[k] = factoryPrograms[k];
+        programs[k].assign(factoryPrograms[k]);
 
     setNumInputs(kNumInputs);
     setNumOutputs(kNumOutputs);
@@ -55,16 +53,7 @@ GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumProgra
     reportLatency();
 }
 
-GateEffect::~GateEffect() {
-    delete offscreenEditor;
-    freeGateNumber(gateNumber.load());
-}
-
-VstIntPtr GateEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
-    if (opcode == effVendorSpecific && index == kEditorPictureTag)
-        return editorPictureRequest(*this, offscreenEditor, value, ptr);
-    return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
-}
+GateEffect::~GateEffect() { freeGateNumber(gateNumber.load()); }
 
 void GateEffect::setParameter(VstInt32 index, float value) {
     // A value strictly between 0 and 1 is a host value (raw / 1000).
@@ -72,7 +61,7 @@ void GateEffect::setParameter(VstInt32 index, float value) {
         value = float(static_cast<std::int32_t>(double(value) * 1000.0 + 0.5));
 
     if (index >= 0 && index < paramCount)
-        setProgramValue(programs[curProgram.load()], index, value);
+        programs[curProgram.load()].setValue(index, value);
     switch (index) {
     case paramThreshold:
         threshold.store(value);
@@ -141,7 +130,7 @@ void GateEffect::setProgram(VstInt32 k) {
     if (k < 0 || k >= kNumPrograms)
         return;
     curProgram.store(k);
-    const GateProgram p = programs[k];
+    const GateProgram p = programs[k].load();
     for (int index = 0; index < paramCount; ++index) {
         const ProgramField& field = parameterTable[index].field;
         if (field.real == nullptr && field.whole == nullptr)
@@ -155,17 +144,22 @@ void GateEffect::setProgram(VstInt32 k) {
 }
 
 void GateEffect::setProgramName(const char* name) {
-    copyText(programs[curProgram.load()].name, kVstMaxProgNameLen, name);
+    char text[kVstMaxProgNameLen] = {};
+    copyText(text, kVstMaxProgNameLen, name);
+    programs[curProgram.load()].setName(text);
 }
 
 void GateEffect::getProgramName(char* name) {
-    copyText(name, kVstMaxProgNameLen, programs[curProgram.load()].name);
+    char text[kVstMaxProgNameLen];
+    programs[curProgram.load()].loadName(text);
+    copyText(name, kVstMaxProgNameLen, text);
 }
 
-// The host's buffer keeps whatever it held: no label, display or name text.
-void GateEffect::getParameterLabel(VstInt32, char*) {}
-void GateEffect::getParameterDisplay(VstInt32, char*) {}
-void GateEffect::getParameterName(VstInt32, char*) {}
+// No label, display or name text: the host gets an empty one, so a buffer
+// it did not clear never shows what it held before.
+void GateEffect::getParameterLabel(VstInt32, char* text) { copyText(text, kVstMaxParamStrLen, ""); }
+void GateEffect::getParameterDisplay(VstInt32, char* text) { copyText(text, kVstMaxParamStrLen, ""); }
+void GateEffect::getParameterName(VstInt32, char* text) { copyText(text, kVstMaxParamStrLen, ""); }
 
 float GateEffect::getVu() { return 0.0f; }
 
@@ -208,9 +202,9 @@ std::uint16_t GateEffect::isGateSlotTaken(VstInt32 n) {
 }
 
 void GateEffect::assignGateToPrograms(float n) {
-    for (GateProgram& p : programs) {
-        p.triggerSource = n;
-        p.gateNumber = n;
+    for (ProgramRecord& p : programs) {
+        p.setValue(paramTriggerSource, n);
+        p.setValue(paramGateNumber, n);
     }
 }
 

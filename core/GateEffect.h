@@ -7,11 +7,10 @@
 
 #include "core/AudioEffectX.h"
 #include "core/PluginFacts.h"
+#include "core/ProgramRecord.h"
 #include "core/Programs.h"
 #include "engine/GateEngine.h"
 #include "engine/Relaxed.h"
-
-class OffscreenEditor;
 
 class GateEffect : public AudioEffectX {
 public:
@@ -19,9 +18,6 @@ public:
     explicit GateEffect(audioMasterCallback host);
     ~GateEffect() override;
 
-    // The host interface's table, plus the editor picture requests of
-    // offline hosts (core/EditorPicture.h), on the caller's thread.
-    VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
     // Any thread: the single setter for every parameter change.
     void setParameter(VstInt32 index, float value) override;
     // Any thread.
@@ -58,7 +54,8 @@ public:
     // Reports the delay the ring applies as the latency.
     void reportLatency();
 
-    const GateProgram& program(int index) const { return programs[index]; }
+    // Any thread: a copy of program `index`, read word by word.
+    GateProgram program(int index) const { return programs[index].load(); }
 
     // Working values (parameters in raw units), read once per block.
     Relaxed<float> thresholdAmplitude;
@@ -87,7 +84,5 @@ public:
 private:
     void runBlock(float** inputs, float** outputs, VstInt32 sampleFrames, OutputMode mode);
 
-    GateProgram programs[kNumPrograms];
-    // Made by the first editor picture request, freed with the effect.
-    OffscreenEditor* offscreenEditor = nullptr;
+    ProgramRecord programs[kNumPrograms];
 };

@@ -7,7 +7,7 @@
 #include "core/FaderScales.h"
 #include "core/PluginFacts.h"
 #include "platform/gfx/Gfx.h"
-#include "resources/SkinBitmaps.h"
+#include "editor/SkinBitmaps.h"
 
 namespace geometry {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/ContextMenu.h"
+#include "resources/ContextMenu.h"
 #include "core/FaderScales.h"
 #include "core/GateEffect.h"
 #include "editor/EditorGeometry.h"

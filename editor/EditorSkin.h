@@ -3,11 +3,15 @@
 // brushes, the skin and glow surfaces and the glow tables. The first editor
 // that opens creates them and the last one that closes releases them.
 //
-// User interface thread only.
+// Any thread but the audio thread: hosts create, draw and close instances
+// on threads of their choosing, so acquiring and releasing happen under the
+// process lock (platform/ProcessLock.h). A holder may draw with the skin on
+// its own thread for as long as it holds it; the skin is never written after
+// its creation.
 #pragma once
 
 #include "platform/gfx/Gfx.h"
-#include "resources/SkinBitmaps.h"
+#include "editor/SkinBitmaps.h"
 
 constexpr int kGlowColumns = 44;
 constexpr int kGlowRows = 18;
@@ -33,7 +37,7 @@ struct EditorSkin {
     static constexpr Colour windowFrame{0, 0, 0};
 
     // A surface holds its bitmap here, so skinDC is the background bitmap
-    // and glowDC the glow bitmap (SkinBitmapId, resources/SkinBitmaps.h).
+    // and glowDC the glow bitmap (SkinBitmapId, editor/SkinBitmaps.h).
     Surface skinDC;
     Surface glowDC;
     Surface levelBarBitmap;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/ContextMenu.h"
+#include "resources/ContextMenu.h"
 #include "core/GateEffect.h"
 #include "core/LookAhead.h"
 #include "editor/EditorGeometry.h"

@@ -7,6 +7,7 @@
 // rounded once when stored; each new gain and release position likewise.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/ExactMath.h"
@@ -170,4 +171,19 @@ inline float stepEnvelope(Envelope& e, const EnvelopeConstants& k, bool event) {
 // softgate level reaches it at the end of the first block that read it.
 inline float gainToStore(const Envelope& e, const EnvelopeConstants& k) {
     return e.state == Closed ? k.floor : e.gain;
+}
+
+// A gain that is not a finite number, or such a release position while the
+// release reads it, never turns back into one on its own: a non-finite
+// parameter (an attack, release or softgate of NaN or infinity, or an attack
+// so small that its step overflows) would leave the gate silent or NaN for
+// good. The envelope then restarts at Closed with the floor, as a fresh
+// instance's gate stands. Finite envelopes are left exactly as they are.
+inline void restartIfNotFinite(Envelope& e, const EnvelopeConstants& k) {
+    if (std::isfinite(e.gain) && (e.state != Release || std::isfinite(e.position)))
+        return;
+    e.state = Closed;
+    e.gain = k.floor;
+    e.holdCountdown = 0;
+    e.position = 1.0f;
 }

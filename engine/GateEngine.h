@@ -100,7 +100,7 @@ void runGateBlock(GateEngineState& state, const BlockSettings& settings, SyncMat
 void clearDelayLine(GateEngineState& state);
 
 // The delay in frames that a look-ahead time gives at a sample rate, as the
-// ring really applies it: fs x ms x 0.001 in double precision, truncated,
-// taken modulo the ring length. Any input, NaN and infinities included,
-// gives a value in 0..2047.
+// ring really applies it: fs x ms x 0.001 in double precision, truncated;
+// a delay the ring cannot hold is limited to its longest, 2047 frames, and
+// NaN or a negative delay gives 0. Any input gives a value in 0..2047.
 std::int32_t lookAheadFrames(std::uint32_t lookAheadMs, float sampleRate);

@@ -1,8 +1,8 @@
 # The skin bitmaps: resource id, name (the file resources/generated/NAME.bmp,
-# drawn by resources/SkinArt.cpp) and size in pixels. This list is the one
+# drawn by editor/SkinArt.cpp) and size in pixels. This list is the one
 # place these facts are written. At configure time it becomes
 #   generated/SkinManifest.h  the ids (level-bar: levelBarBitmapId), names and
-#                             sizes for the code (through resources/SkinBitmaps.h);
+#                             sizes for the code (through editor/SkinBitmaps.h);
 #   generated/SkinBitmaps.rc  the bitmap lines of the Windows resource script;
 # and, for the Linux library, the list of files built in as byte arrays.
 set(HW_SKIN_BITMAPS
@@ -58,7 +58,7 @@ function(hw_skin_manifest dir source_dir)
   endforeach()
   file(CONFIGURE OUTPUT ${dir}/generated/SkinManifest.h CONTENT
 "// Generated from HW_SKIN_BITMAPS (resources/SkinBitmaps.cmake); do not edit.
-// Included by resources/SkinBitmaps.h, which declares SkinBitmapFile.
+// Included by editor/SkinBitmaps.h, which declares SkinBitmapFile.
 enum SkinBitmapId : int {
 ${ids}};
 

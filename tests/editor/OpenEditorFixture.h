@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ContextMenu.h"
+#include "resources/ContextMenu.h"
 #include "core/GateEffectEdit.h"
 #include "core/Parameters.h"
 #include "editor/EditorGeometry.h"

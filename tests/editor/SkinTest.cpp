@@ -6,8 +6,8 @@
 
 #include "editor/EditorGeometry.h"
 #include "editor/EditorSkin.h"
-#include "resources/SkinArt.h"
-#include "resources/SkinBitmaps.h"
+#include "editor/SkinArt.h"
+#include "editor/SkinBitmaps.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "resources/SkinBitmaps.h"
+#include "editor/SkinBitmaps.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "resources/SkinArt.h"
+#include "editor/SkinArt.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

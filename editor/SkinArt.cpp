@@ -6,7 +6,7 @@
 // Every place comes from editor/EditorGeometry.h, so the art follows the
 // editor's layout. Shapes are antialiased by supersampling; all randomness
 // is a fixed hash, so the output is the same on every run.
-#include "resources/SkinArt.h"
+#include "editor/SkinArt.h"
 
 #include <algorithm>
 #include <cmath>
