@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "editor/HelpText.h"
+#include "platform/ProcessLock.h"
 
 namespace {
 
 // The process-wide part: the count of help objects, the font and the class,
 // created with the first object and released with the last. Instances are
-// created and deleted on whatever threads the host uses: the two places
-// below that touch them are the ones to hold the editor resources' lock.
+// created and deleted on whatever threads the host uses, so the count and
+// the creations go under the process lock.
 struct HelpShared {
     int objects = 0;
     Font font;
@@ -27,10 +28,14 @@ const Font* helpFont() {
     return s.objects > 0 && s.font.valid() ? &s.font : nullptr;
 }
 
-int helpObjectCount() { return shared().objects; }
+int helpObjectCount() {
+    ProcessLock lock;
+    return shared().objects;
+}
 
 HelpWindow::HelpWindow() {
     HelpShared& s = shared();
+    ProcessLock lock;
     if (s.objects++ == 0) {
         s.font.create(14, 5);
         // A failed registration is not reported: every show then fails.
@@ -46,6 +51,7 @@ HelpWindow::~HelpWindow() {
     }
     helpWindow = 0;
     HelpShared& s = shared();
+    ProcessLock lock;
     if (--s.objects == 0) {
         s.font.release();
         ws.unregisterHelpClass();
