@@ -2,8 +2,10 @@
 
 #include <new>
 
+#include "core/EditorPicture.h"
 #include "core/PluginFacts.h"
 #include "editor/GateEditor.h"
+#include "editor/OffscreenEditor.h"
 
 GateEffectEdit::GateEffectEdit(audioMasterCallback host) : GateEffect(host) {
     setUniqueID(kUniqueId);
@@ -11,7 +13,13 @@ GateEffectEdit::GateEffectEdit(audioMasterCallback host) : GateEffect(host) {
     new (std::nothrow) GateEditor(this);
 }
 
-GateEffectEdit::~GateEffectEdit() = default;
+GateEffectEdit::~GateEffectEdit() { delete offscreenEditor; }
+
+VstIntPtr GateEffectEdit::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+    if (opcode == effVendorSpecific && index == kEditorPictureTag)
+        return editorPictureRequest(*this, offscreenEditor, value, ptr);
+    return GateEffect::dispatcher(opcode, index, value, ptr, opt);
+}
 
 AEffect* createGateEffect(audioMasterCallback host) {
     if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)

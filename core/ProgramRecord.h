@@ -1,43 +1,43 @@
 // One program as the effect keeps it: the fields of a GateProgram as
 // relaxed words, since effSetProgram, setParameter and the name calls may
 // come on different host threads. A whole record is never read or written
-// in one step; each word is.
+// in one step; each word is. The fields are kept by parameter index, in the
+// form the parameter table gives for each (a float, or a whole number).
 #pragma once
 
-#include "core/Programs.h"
+#include "core/Parameters.h"
 #include "engine/Relaxed.h"
 
 struct ProgramRecord {
-    Relaxed<float> threshold;
-    Relaxed<float> attack;
-    Relaxed<float> hold;
-    Relaxed<float> release;
-    Relaxed<float> triggerSource;
-    Relaxed<float> gateNumber;
-    Relaxed<std::int32_t> zoom;
-    Relaxed<float> softgate;
-    Relaxed<float> releaseCurve;
-    Relaxed<float> triggerFilter;
+    Relaxed<float> real[paramCount];
+    Relaxed<std::int32_t> whole[paramCount];
     Relaxed<char> name[kVstMaxProgNameLen];
 
+    // The record's field of a parameter set to a value (a whole-number
+    // field takes its integer part); nothing for a parameter without one.
+    void setValue(int index, float value) {
+        const ProgramField& f = parameterTable[index].field;
+        if (f.real != nullptr)
+            real[index].store(value);
+        else if (f.whole != nullptr)
+            whole[index].store(truncateToInt32(value));
+    }
+
     void assign(const GateProgram& p) {
-        threshold.store(p.threshold);
-        attack.store(p.attack);
-        hold.store(p.hold);
-        release.store(p.release);
-        triggerSource.store(p.triggerSource);
-        gateNumber.store(p.gateNumber);
-        zoom.store(p.zoom);
-        softgate.store(p.softgate);
-        releaseCurve.store(p.releaseCurve);
-        triggerFilter.store(p.triggerFilter);
+        for (int index = 0; index < paramCount; ++index)
+            setValue(index, programValue(p, index));
         setName(p.name);
     }
 
     GateProgram load() const {
-        GateProgram p{threshold.load(),     attack.load(),     hold.load(),         release.load(),
-                      triggerSource.load(), gateNumber.load(), zoom.load(),         softgate.load(),
-                      releaseCurve.load(),  triggerFilter.load(), {}};
+        GateProgram p{};
+        for (int index = 0; index < paramCount; ++index) {
+            const ProgramField& f = parameterTable[index].field;
+            if (f.real != nullptr)
+                p.*f.real = real[index].load();
+            else if (f.whole != nullptr)
+                p.*f.whole = whole[index].load();
+        }
         loadName(p.name);
         return p;
     }

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "core/ModuleHandle.h"
+#include "editor/SkinBitmaps.h"
 #include "platform/ProcessLock.h"
-#include "resources/SkinBitmaps.h"
 
 void buildGlowTables(EditorSkin& s) {
     for (int x = 0; x < kGlowColumns; ++x)

@@ -12,6 +12,7 @@
 
 #include "engine/ExactMath.h"
 #include "engine/GateEngine.h"
+#include "engine/ParameterUnits.h"
 
 // Samples per millisecond and the soft release's shape factor, as 32-bit floats.
 constexpr float kSamplesPerMs = 44.1f;
@@ -64,9 +65,7 @@ inline ReleaseCurve releaseCurveFor(float curve) {
 inline EnvelopeConstants envelopeConstants(const BlockSettings& settings) {
     EnvelopeConstants k{};
 
-    // Attack codes below 10 are tenths of a millisecond, from 10 on value - 9 ms.
-    const double attack = double(settings.attack);
-    const float a = float(settings.attack < 10.0f ? attack / 10.0 : attack - 9.0);
+    const float a = float(attackCodeMs(double(settings.attack)));
     k.attackStep = a == 0.0f ? 1.0f : float(1.0 / (double(a) * double(kSamplesPerMs)));
 
     k.floor = float(double(settings.softgate) / 1000.0);

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/PlotFont.h"
+#include "host/PlotLayout.h"
+
 // Per-column extremes of one track, gathered block by block while it renders.
 class PlotTrace {
 public:
@@ -48,11 +51,12 @@ struct PlotTrack {
 };
 
 // The number of columns a plot spreads its time axis over.
-constexpr int kPlotColumns = 1100;
+constexpr int kPlotColumns = plotLayout::kColumns;
 
 // Frames per column for a run whose longest file has `frames` frames.
 long long plotFramesPerColumn(long long frames);
 
-// Draws the tracks and writes a PNG file; throws when it cannot be written.
-void writePlot(const std::string& path, const std::vector<PlotTrack>& tracks, long long framesPerColumn,
-               int sampleRate);
+// Draws the tracks and writes a PNG file to path; throws, naming `name`,
+// when it cannot be written.
+void writePlot(const std::string& path, const std::string& name, const PlotFont& font,
+               const std::vector<PlotTrack>& tracks, long long framesPerColumn, int sampleRate);

@@ -193,6 +193,10 @@ private:
     int penY = 0;
 };
 
+// How many surfaces hold pixels right now, in the whole process (for
+// tests that check that nothing is left behind).
+int liveSurfaceCount();
+
 // Decodes a device-independent bitmap (a BITMAPINFOHEADER followed by its
 // pixels; 24 or 32 bits, uncompressed, bottom-up or top-down) into surface,
 // which is created at the bitmap's size. With a file header in front (a .bmp

@@ -1,5 +1,6 @@
 // The software half of the drawing layer: every operation except glyphs.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -31,7 +32,12 @@ void combineRun(std::uint32_t* out, const std::uint32_t* in, int n, Op op) {
     }
 }
 
+// Surfaces holding pixels, for leak checks.
+std::atomic<int> surfacesAlive{0};
+
 }  // namespace
+
+int liveSurfaceCount() { return surfacesAlive.load(std::memory_order_relaxed); }
 
 bool Surface::create(int width, int height) {
     release();
@@ -40,14 +46,17 @@ bool Surface::create(int width, int height) {
     pixels = allocateSurfacePixels(*this, width, height);
     if (pixels == nullptr)
         return false;
+    surfacesAlive.fetch_add(1, std::memory_order_relaxed);
     w = width;
     h = height;
     return true;
 }
 
 void Surface::release() {
-    if (pixels != nullptr)
+    if (pixels != nullptr) {
         releaseSurfacePixels(*this, pixels);
+        surfacesAlive.fetch_sub(1, std::memory_order_relaxed);
+    }
     pixels = nullptr;
     backend = nullptr;
     w = h = 0;

@@ -1,0 +1,197 @@
+// The window services the editor and the help window are written against:
+// child and top-level windows, paint and invalidation, mouse messages, a
+// periodic timer, owner-drawn drop-down lists, a popup menu with a submenu
+// and check marks, a modal message box and a vertical scroll bar.
+//
+// One implementation per platform: platform/win32 (real Win32 windows),
+// platform/x11 (an X11 connection of the plug-in's own) and
+// platform/headless (windows in memory, with event injection for tests and
+// off-screen rendering). The editor decides everything a user sees and
+// does; a backend only maps its windows onto these calls and hands the
+// window's messages to the WindowHandler given at creation.
+//
+// Windows, lists and menus are named by handles, as the system names them
+// (an HWND on Windows). A handle stays safe to pass after its window is
+// gone: isWindow answers false for it and every other call does nothing.
+//
+// User interface thread: every call, and every handler call a backend makes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Window.h"
+#include "platform/gfx/Gfx.h"
+
+using WindowHandle = std::uintptr_t;  // 0: none
+using MenuHandle = std::uintptr_t;    // 0: none
+
+// Key state of a mouse message (the values of Win32's MK_ flags).
+enum KeyState : unsigned {
+    keyLeftButton = 0x0001,
+    keyRightButton = 0x0002,
+    keyShift = 0x0004,
+    keyControl = 0x0008,
+    keyMiddleButton = 0x0010,
+};
+
+// Requests of a vertical scroll bar (the values of Win32's SB_ codes).
+enum ScrollRequest : int {
+    scrollLineUp = 0,
+    scrollLineDown = 1,
+    scrollPageUp = 2,
+    scrollPageDown = 3,
+    scrollThumbPosition = 4,
+    scrollThumbTrack = 5,
+    scrollTop = 6,
+    scrollBottom = 7,
+    scrollEnd = 8,
+};
+
+// One item of a drop-down list to draw: into `surface`, whose coordinates
+// are those the system hands over for drawing (on Win32 the item's DC),
+// within itemRect. item is -1 for a request without an item.
+struct ListItemDrawing {
+    Surface* surface;
+    Rect itemRect;
+    int item;
+    bool highlighted;  // ODS_SELECTED
+};
+
+// What a window tells the object it belongs to. Every call has an empty
+// default, so an object handles only what it needs.
+class WindowHandler {
+public:
+    // The window needs `invalid` repainted: draw it into target, which has
+    // the window's client size and coordinates (the clip is cleared).
+    virtual void paint(Surface& target, const Rect& invalid) { (void)target, (void)invalid; }
+    // Mouse messages in client coordinates (signed 16-bit values) with the key state.
+    virtual void mouseDown(int x, int y, unsigned keys) { (void)x, (void)y, (void)keys; }
+    virtual void mouseMove(int x, int y, unsigned keys) { (void)x, (void)y, (void)keys; }
+    virtual void mouseUp(int x, int y, unsigned keys) { (void)x, (void)y, (void)keys; }
+    // A context menu request at a screen position, each coordinate as the
+    // message carries it (an unsigned 16-bit value; 0xFFFF, 0xFFFF for a
+    // request from the keyboard).
+    virtual void contextMenu(int screenX, int screenY) { (void)screenX, (void)screenY; }
+    // The periodic timer started on this window.
+    virtual void timer(int timerId) { (void)timerId; }
+    // A menu command chosen from a popup menu shown for this window.
+    virtual void command(int commandId) { (void)commandId; }
+    // The user changed the selection of a list of this window.
+    virtual void listSelectionChanged(int listId) { (void)listId; }
+    // A list of this window needs an item drawn.
+    virtual void drawListItem(int listId, const ListItemDrawing& drawing) { (void)listId, (void)drawing; }
+    // A request of the window's vertical scroll bar; thumbPosition is the
+    // thumb's position for the thumb requests.
+    virtual void scroll(int request, int thumbPosition) { (void)request, (void)thumbPosition; }
+    // The window is being destroyed (by its owner, its parent or the
+    // user); after this call the backend calls nothing more for it.
+    virtual void destroyed() {}
+
+protected:
+    ~WindowHandler() = default;
+};
+
+// One item of a popup menu: a command, a separator or a submenu (whose
+// items follow it, `children` of them).
+struct MenuItem {
+    enum Kind { command, separator, submenu } kind;
+    const char* text;  // null for a separator
+    int commandId;     // 0 unless a command
+    int children;      // items of a submenu that follow it
+};
+
+class WindowServices {
+public:
+    // Window classes, registered while an editor or help window can exist.
+    // False when the class cannot be registered.
+    virtual bool registerEditorClass() = 0;
+    virtual void unregisterEditorClass() = 0;
+    virtual bool registerHelpClass() = 0;
+    virtual void unregisterHelpClass() = 0;
+    // The common controls, initialised by the first editor (no-op off Win32).
+    virtual void initCommonControls() {}
+
+    // A visible child window of the host's window `parent` (what the host
+    // hands to effEditOpen: an HWND on Windows, an X11 window id on Linux,
+    // a headless window on the headless backend) with the given client
+    // size, at the parent's origin. 0 when it cannot be made (also for a
+    // parent that is no window).
+    virtual WindowHandle createChildWindow(void* parent, int width, int height, WindowHandler* handler) = 0;
+    // A visible top-level window with a caption, a system menu, a minimise
+    // box and a vertical scroll bar, its own taskbar button, the given
+    // outer size, owned by the top-level window that contains `owner`.
+    virtual WindowHandle createTopLevelWindow(WindowHandle owner, const char* title, int outerWidth,
+                                              int outerHeight, WindowHandler* handler) = 0;
+    virtual bool isWindow(WindowHandle window) = 0;
+    // Points the window's messages at another handler (null: none, so a
+    // window that outlives its owner calls into nothing).
+    virtual void setHandler(WindowHandle window, WindowHandler* handler) = 0;
+    // Destroys the window and its children; the handler hears destroyed().
+    virtual void destroyWindow(WindowHandle window) = 0;
+    virtual Rect clientRect(WindowHandle window) = 0;
+    // Whether a screen point lies inside the window's client area.
+    virtual bool clientContainsScreenPoint(WindowHandle window, int screenX, int screenY) = 0;
+    virtual void setFocus(WindowHandle window) = 0;
+    // Un-minimises the window and makes it the active window.
+    virtual void restoreAndActivate(WindowHandle window) = 0;
+
+    // Marks r (client coordinates) for the next paint; an empty r marks
+    // the whole client area.
+    virtual void invalidate(WindowHandle window, const Rect& r) = 0;
+    // Drawing outside a paint (GetDC / ReleaseDC): the window's surface in
+    // client coordinates, null when there is none; what was drawn reaches
+    // the screen by endDraw. The canvas stays valid until the window's
+    // handler has heard destroyed() (its alive() is false from then on).
+    virtual WindowCanvas* canvas(WindowHandle window) = 0;
+
+    // A periodic timer on the window: handler->timer(timerId) every period.
+    // Stops when the window is destroyed.
+    virtual bool startTimer(WindowHandle window, int timerId, int periodMs) = 0;
+    virtual void stopTimer(WindowHandle window, int timerId) = 0;
+
+    // The window's vertical scroll bar: range, page and position (redrawn).
+    virtual void setScrollBar(WindowHandle window, int minimum, int maximum, int page, int position) = 0;
+
+    // An owner-drawn drop-down list, a child of `parent`, with control id
+    // `listId`, the closed box at (left, top) with the given width and the
+    // dropped list `droppedHeight` pixels high. 0 when it cannot be made.
+    virtual WindowHandle createDropList(WindowHandle parent, int listId, int left, int top, int width,
+                                        int droppedHeight) = 0;
+    virtual void listAddItem(WindowHandle list, const char* text) = 0;
+    virtual void listClear(WindowHandle list) = 0;
+    virtual int listCount(WindowHandle list) = 0;
+    // Copies item k's text (cut to size - 1, zero-terminated); its length,
+    // or -1 when there is no such item.
+    virtual int listItemText(WindowHandle list, int k, char* text, int size) = 0;
+    // Selects item k (-1: none) without notifying.
+    virtual void listSelect(WindowHandle list, int k) = 0;
+    virtual int listSelection(WindowHandle list) = 0;
+    virtual void listEnable(WindowHandle list, bool enabled) = 0;
+
+    // A popup menu built from a flat list of items (the submenus' items
+    // follow their submenu); on Win32 the module's menu resource with the
+    // same structure. 0 when it cannot be made.
+    virtual MenuHandle createPopupMenu(const MenuItem* items, int count) = 0;
+    virtual void destroyMenu(MenuHandle menu) = 0;
+    virtual void checkMenuItem(MenuHandle menu, int commandId, bool checked) = 0;
+    virtual bool menuItemChecked(MenuHandle menu, int commandId) = 0;
+    // Shows the menu at a screen point for `owner`, tracking the right
+    // button; a chosen command reaches owner's handler as command().
+    virtual void trackPopupMenu(MenuHandle menu, WindowHandle owner, int screenX, int screenY) = 0;
+
+    // A modal message box with the information icon and an OK button;
+    // returns when it is closed.
+    virtual void messageBox(WindowHandle owner, const char* title, const char* text) = 0;
+
+protected:
+    ~WindowServices() = default;
+};
+
+// The services of the platform the library is built for (Win32 in the
+// DLLs, X11 in the Linux library; platformWindowServices, defined by the
+// backend that is linked in), or those set by useWindowServices.
+WindowServices& windowServices();
+// Replaces the platform's services (tests, off-screen rendering); null
+// goes back to the platform's own.
+void useWindowServices(WindowServices* services);
+WindowServices& platformWindowServices();
