@@ -7,10 +7,10 @@
 
 namespace {
 
-// The process-wide part: the count of help objects, the font and the class,
-// created with the first object and released with the last. Instances are
-// created and deleted on whatever threads the host uses, so the count and
-// the creations go under the process lock.
+// The process-wide part: the count of help objects, the font and the class.
+// Instances are created and deleted on whatever threads the host uses, so
+// the count and the creations go under the process lock of the editor's
+// shared resources.
 struct HelpShared {
     int objects = 0;
     Font font;
@@ -24,6 +24,7 @@ HelpShared& shared() {
 }  // namespace
 
 const Font* helpFont() {
+    ProcessLock lock;
     const HelpShared& s = shared();
     return s.objects > 0 && s.font.valid() ? &s.font : nullptr;
 }
@@ -34,8 +35,8 @@ int helpObjectCount() {
 }
 
 HelpWindow::HelpWindow() {
-    HelpShared& s = shared();
     ProcessLock lock;
+    HelpShared& s = shared();
     if (s.objects++ == 0) {
         s.font.create(14, 5);
         // A failed registration is not reported: every show then fails.
@@ -50,8 +51,8 @@ HelpWindow::~HelpWindow() {
         ws.destroyWindow(helpWindow);
     }
     helpWindow = 0;
-    HelpShared& s = shared();
     ProcessLock lock;
+    HelpShared& s = shared();
     if (--s.objects == 0) {
         s.font.release();
         ws.unregisterHelpClass();
