@@ -92,12 +92,18 @@ void composeWaveView(GateEffect& e, EditorState& st) {
     c.copyFrom(0, 0, kWaveColumns, kWaveRows, st.waveMaskDC, 0, 0, RasterOp::bitAnd);
     c.copyFrom(0, 0, kWaveColumns, kWaveRows, st.waveColourDC, 0, 0, RasterOp::bitOr);
 
+    // A zoom below zero from a host mirrors the lines; far enough below, both
+    // lie off the view (and 127 - t would overflow), so none is drawn.
     const std::int32_t t = thresholdLineOffset(e.thresholdAmplitude.load(), e.zoom.load());
-    if (t <= 127) {
+    if (t <= 127 && t >= -kWaveRows) {
+        // t may be any 32-bit value (a negative zoom from the host): the
+        // rows are formed in 64 bits, and a row off the panel, which draws
+        // nothing, is kept just outside it.
         c.setPen(EditorSkin::thresholdPen);
-        for (int row : {127 - t, 128 + t}) {
-            c.moveTo(0, row);
-            c.lineTo(kWaveColumns, row);
+        for (std::int64_t row : {std::int64_t(127) - t, std::int64_t(128) + t}) {
+            const int y = int(std::clamp<std::int64_t>(row, -1, kWaveRows));
+            c.moveTo(0, y);
+            c.lineTo(kWaveColumns, y);
         }
     }
     applyGlow(*skin, c, 0, 0);

@@ -145,7 +145,8 @@ int listChoice(const std::string& request, const std::string& value, int index, 
             return alias.choice;
     double v = 0.0;
     const std::string choices = choiceList(index, false);
-    if (!parseNumber(value, "", v) || !isWhole(v))
+    // Forced numbers still have to be list positions the plug-in can hold.
+    if (!parseNumber(value, "", v) || !isWhole(v) || std::fabs(v) > 1e9)
         refuse(request, "expected " + choices);
     if (!force && (v < 0 || v >= row.nameCount))
         refuse(request, "expected " + choices + ", or 0 .. " + std::to_string(row.nameCount - 1) +

@@ -1,7 +1,10 @@
 // Draws the editor's picture: an instance gating a drum-like pattern for 15
-// seconds with the editor open (one display tick per 125 ms), a detailed
-// snapshot taken 17 ticks before the end, then the whole window.
-//   hushwarden_editor_picture OUT.png [SCALE]
+// seconds with its editor open on the headless window services (one display
+// tick per 125 ms), a click on the wave view for the detailed wave 17 ticks
+// before the end, then the window with its lists, the trigger list dropped.
+// With a third argument, the help window too.
+//   hushwarden_editor_picture OUT.png [SCALE [HELP.png]]
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +16,9 @@
 #include "editor/EditorRender.h"
 #include "editor/EditorSkin.h"
 #include "editor/EditorState.h"
+#include "editor/GateEditor.h"
 #include "editor/WaveView.h"
-#include "platform/headless/HeadlessWindow.h"
+#include "platform/headless/HeadlessWindowServices.h"
 #include "tests/editor/PngFile.h"
 
 namespace {
@@ -41,10 +45,12 @@ void fillPattern(std::vector<float>& left, std::vector<float>& right, long start
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT.png [SCALE]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUT.png [SCALE [HELP.png]]\n", argv[0]);
         return 2;
     }
     const int scale = argc > 2 ? std::atoi(argv[2]) : 1;
+    HeadlessWindowServices services;
+    useWindowServices(&services);
     AEffect* a = createGateEffect(host);
     if (a == nullptr)
         return 1;
@@ -57,13 +63,12 @@ int main(int argc, char** argv) {
     effect.setParameter(paramReleaseCurve, 1.0f);
     effect.setParameter(paramZoom, 1.0f);
 
-    if (!acquireEditorSkin())
+    // The editor open in a host's window, as a user sees it.
+    const WindowHandle hostWindow = services.createHostWindow(geometry::kWindowWidth, geometry::kWindowHeight);
+    if (a->dispatcher(a, effEditOpen, 0, 0, HeadlessWindowServices::hostParent(hostWindow), 0.0f) != 1)
         return 1;
-    HeadlessWindow window(geometry::kWindowWidth, geometry::kWindowHeight);
-    EditorState state;
-    state.window = &window;
-    createSurfaces(state, *editorSkin());
-    redrawWave(effect, state);
+    GateEditor& editor = *static_cast<GateEditor*>(effect.getEditor());
+    const WindowHandle window = editor.state.editorWindow;
 
     constexpr int kTickFrames = 5512;  // 125 ms
     std::vector<float> left(kTickFrames), right(kTickFrames), outLeft(kTickFrames), outRight(kTickFrames);
@@ -75,18 +80,33 @@ int main(int argc, char** argv) {
         fillPattern(left, right, position);
         a->processReplacing(a, in, out, kTickFrames);
         position += kTickFrames;
-        if (tick == ticks - 17) {
-            takeDetailedSnapshot(effect);
-            redrawWave(effect, state);
-        }
-        displayTick(effect, state);
+        if (tick == ticks - 17)
+            services.click(window, 236, 140);  // the detailed wave
+        services.advanceTime(GateEditor::kDisplayTimerPeriodMs);
+        a->dispatcher(a, effEditIdle, 0, 0, nullptr, 0.0f);
     }
-    releaseEditorState(state);
-    releaseEditorSkin();
 
-    Surface picture;
-    const bool ok = renderEditorImage(effect, picture) && writePng(argv[1], picture, scale);
+    // The window with its lists, the trigger list dropped below its box with
+    // the pointer on "-----".
+    Surface shot, dropped, picture;
+    bool ok = services.snapshot(window, shot) &&
+              services.droppedListPixels(editor.state.triggerList, kTriggerSourceNone, dropped);
+    const Rect list = geometry::triggerListRect;
+    const int height = std::max(shot.height(), list.bottom + dropped.height());
+    ok = ok && picture.create(shot.width(), height);
+    if (ok) {
+        picture.fillRect(picture.bounds(), {32, 34, 38});
+        picture.copyFrom(0, 0, shot.width(), shot.height(), shot, 0, 0);
+        picture.copyFrom(list.left, list.bottom, dropped.width(), dropped.height(), dropped, 0, 0);
+        ok = writePng(argv[1], picture, scale);
+    }
+    if (ok && argc > 3) {
+        editor.help().show(window);
+        ok = services.snapshot(editor.help().window(), shot) && writePng(argv[3], shot, scale);
+    }
+    a->dispatcher(a, effEditClose, 0, 0, nullptr, 0.0f);
     a->dispatcher(a, effClose, 0, 0, nullptr, 0.0f);
+    useWindowServices(nullptr);
     if (!ok) {
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
         return 1;
