@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/ContextMenu.h"
+#include "resources/ContextMenu.h"
 
 // The time a menu command selects; false for any other command id.
 bool lookAheadForCommand(int commandId, std::uint32_t& lookAheadMs);

@@ -9,7 +9,7 @@
 #include "core/PluginFacts.h"
 #include "host/ParameterNames.h"
 #include "host/RenderError.h"
-#include "core/ContextMenu.h"
+#include "resources/ContextMenu.h"
 
 namespace {
 
