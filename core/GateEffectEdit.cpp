@@ -13,7 +13,14 @@ GateEffectEdit::GateEffectEdit(audioMasterCallback host) : GateEffect(host) {
     new (std::nothrow) GateEditor(this);
 }
 
-GateEffectEdit::~GateEffectEdit() { delete offscreenEditor; }
+// The editor goes while the effect is still whole: an editor still open
+// closes first, so no window, list or timer is left pointing at the effect.
+GateEffectEdit::~GateEffectEdit() {
+    AEffEditor* attached = getEditor();
+    setEditor(nullptr);
+    delete attached;
+    delete offscreenEditor;
+}
 
 VstIntPtr GateEffectEdit::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
     if (opcode == effVendorSpecific && index == kEditorPictureTag)

@@ -3,14 +3,16 @@
 # or with sudo available): compilers, the MinGW-w64 cross compilers, Wine for
 # 32- and 64-bit Windows programs, a virtual X display, GoogleTest, Google
 # Benchmark, libsndfile and cairo for the offline renderer, libpng for the
-# editor tests, and FreeType and the Liberation fonts for the editor's and
-# the plot's text. Does nothing for packages already installed.
+# editor tests, FreeType and the Liberation fonts for the editor's and the
+# plot's text, and clang with its sanitizer and libFuzzer runtimes for the
+# fuzz targets. Does nothing for packages already installed.
 set -euo pipefail
 packages=(
   cmake make g++ binutils pkg-config file
   googletest libgtest-dev libbenchmark-dev
   libsndfile1-dev libpng-dev zlib1g-dev libcairo2-dev
   libfreetype-dev fonts-liberation
+  clang libclang-rt-14-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine32:i386 wine64
   xvfb xauth
