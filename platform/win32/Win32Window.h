@@ -36,6 +36,9 @@ struct Win32Window final : WindowCanvas {
 
     HWND hwnd;
     bool living = true;
+    // Inside the handler's paint: direct drawing reaches the screen with
+    // the paint's own copy, not each time.
+    bool painting = false;
     Surface back;
     // An off-screen copy of a list item being owner drawn, at least as large
     // as the item rectangle's right and bottom.

@@ -52,11 +52,14 @@ void paint(HWND hwnd) {
     if (dc != nullptr && h != nullptr && w->ensureBackBuffer()) {
         const RECT& r = ps.rcPaint;
         w->back.clearClip();
+        w->painting = true;
         h->paint(w->back, Rect{int(r.left), int(r.top), int(r.right), int(r.bottom)});
         // The handler may have gone with the paint (a host that destroys
         // the window from inside it); the record is then gone too.
-        if (recordOf(hwnd) == w)
+        if (recordOf(hwnd) == w) {
+            w->painting = false;
             blit(hwnd, dc, w->back, r);
+        }
     }
     EndPaint(hwnd, &ps);
 }
@@ -194,7 +197,7 @@ Surface* Win32Window::beginDraw() {
 }
 
 void Win32Window::endDraw(Surface* surface) {
-    if (surface != &back || !alive())
+    if (surface != &back || painting || !alive())
         return;
     HDC dc = GetDC(hwnd);
     if (dc == nullptr)
@@ -251,7 +254,8 @@ LRESULT CALLBACK editorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
         if (m->CtlType != ODT_COMBOBOX)
             break;
-        m->itemHeight = Win32WindowServices::kListItemHeight;
+        m->itemHeight = m->itemID == UINT(-1) ? Win32WindowServices::kListFieldHeight
+                                               : Win32WindowServices::kListItemHeight;
         return TRUE;
     }
     case WM_DRAWITEM: {

@@ -144,9 +144,15 @@ void Win32WindowServices::setHandler(WindowHandle window, WindowHandler* handler
         SetWindowLongPtrA(hwndOf(window), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(handler));
 }
 
+// A window of ours already being destroyed (its handler has heard
+// destroyed() and is asking again from there) is left to finish.
 void Win32WindowServices::destroyWindow(WindowHandle window) {
-    if (isWindow(window))
-        DestroyWindow(hwndOf(window));
+    if (!isWindow(window))
+        return;
+    Win32Window* w = recordOf(hwndOf(window));
+    if (w != nullptr && !w->living)
+        return;
+    DestroyWindow(hwndOf(window));
 }
 
 Rect Win32WindowServices::clientRect(WindowHandle window) {

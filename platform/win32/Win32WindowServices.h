@@ -21,9 +21,11 @@ public:
     static constexpr unsigned kTickMessage = 0x0400 + 5;  // WM_USER + 5
     // The menu resource whose structure createPopupMenu looks for first.
     static constexpr int kMenuResource = 126;
-    // The item height answered for the owner-drawn lists (the field and
-    // every item of the dropped list), the same as the software-drawn lists.
+    // The item heights answered for the owner-drawn lists: each item of the
+    // dropped list as high as the software-drawn lists' items, and the
+    // closed box's field so that the box keeps the labels below it free.
     static constexpr int kListItemHeight = 16;
+    static constexpr int kListFieldHeight = 14;
 
     bool registerEditorClass() override;
     void unregisterEditorClass() override;

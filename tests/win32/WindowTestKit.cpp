@@ -1,5 +1,6 @@
 #include "tests/win32/WindowTestKit.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace kit {
@@ -65,6 +66,28 @@ Pixels readClient(HWND window) {
     DeleteObject(bitmap);
     DeleteDC(memory);
     return p;
+}
+
+bool writeBmp(const Pixels& p, const char* path) {
+    FILE* f = std::fopen(path, "wb");
+    if (f == nullptr)
+        return false;
+    const std::uint32_t imageBytes = std::uint32_t(p.width) * p.height * 4;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    file.bfSize = file.bfOffBits + imageBytes;
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = p.width;
+    info.biHeight = -p.height;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    std::fwrite(&file, sizeof file, 1, f);
+    std::fwrite(&info, sizeof info, 1, f);
+    std::fwrite(p.words.data(), 4, p.words.size(), f);
+    return std::fclose(f) == 0;
 }
 
 HWND findTopLevel(const char* className, const char* title, DWORD ms) {

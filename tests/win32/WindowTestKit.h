@@ -72,6 +72,9 @@ struct Pixels {
 };
 Pixels readClient(HWND window);
 
+// Writes pixels as a 32-bit top-down .bmp file.
+bool writeBmp(const Pixels& pixels, const char* path);
+
 // The first visible top-level window of a class (and title, when given)
 // belonging to this process, waiting up to `ms` for it.
 HWND findTopLevel(const char* className, const char* title, DWORD ms = 0);
