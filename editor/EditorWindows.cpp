@@ -1,18 +1,25 @@
 #include "editor/EditorWindows.h"
 
 #include "editor/EditorSkin.h"
+#include "platform/ProcessLock.h"
 
 namespace {
 
+// All three under the process lock: editors open on the user interface
+// thread, but an effect closes its editor on whatever thread deletes it.
 int openEditors = 0;
 WindowHandle windowList[kEditorWindowSlots] = {};
 int windowHigh = 0;
 
 }  // namespace
 
-int openEditorWindowCount() { return openEditors; }
+int openEditorWindowCount() {
+    ProcessLock lock;
+    return openEditors;
+}
 
 bool acquireEditorWindowResources() {
+    ProcessLock lock;
     WindowServices& ws = windowServices();
     if (openEditors == 0) {
         ws.initCommonControls();
@@ -29,6 +36,7 @@ bool acquireEditorWindowResources() {
 }
 
 void releaseEditorWindowResources() {
+    ProcessLock lock;
     if (openEditors == 0)
         return;
     if (--openEditors == 0) {
@@ -45,6 +53,7 @@ void releaseEditorWindowResources() {
 }
 
 void recordEditorWindow(WindowHandle window) {
+    ProcessLock lock;
     WindowServices& ws = windowServices();
     for (int k = 0; k < kEditorWindowSlots; ++k) {
         if (windowList[k] == 0 || !ws.isWindow(windowList[k])) {
@@ -56,6 +65,12 @@ void recordEditorWindow(WindowHandle window) {
     }
 }
 
-WindowHandle editorWindowSlot(int slot) { return slot >= 0 && slot < kEditorWindowSlots ? windowList[slot] : 0; }
+WindowHandle editorWindowSlot(int slot) {
+    ProcessLock lock;
+    return slot >= 0 && slot < kEditorWindowSlots ? windowList[slot] : 0;
+}
 
-int editorWindowHigh() { return windowHigh; }
+int editorWindowHigh() {
+    ProcessLock lock;
+    return windowHigh;
+}
