@@ -4,6 +4,37 @@
 
 #include "core/PluginFacts.h"
 #include "editor/GateEditor.h"
+#include "platform/WindowServices.h"
+
+namespace {
+
+// One host call into the editor, held apart from the window messages of a
+// backend that delivers them on its own thread.
+class UserInterfaceCall {
+public:
+    UserInterfaceCall() : services(windowServices()) { services.enterUserInterface(); }
+    ~UserInterfaceCall() { services.leaveUserInterface(); }
+    UserInterfaceCall(const UserInterfaceCall&) = delete;
+    UserInterfaceCall& operator=(const UserInterfaceCall&) = delete;
+
+private:
+    WindowServices& services;
+};
+
+bool touchesEditor(VstInt32 opcode) {
+    switch (opcode) {
+    case effEditOpen:
+    case effEditClose:
+    case effEditIdle:
+    case effVendorSpecific:
+    case effClose:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
 
 GateEffectEdit::GateEffectEdit(audioMasterCallback host) : GateEffect(host) {
     setUniqueID(kUniqueId);
@@ -11,7 +42,18 @@ GateEffectEdit::GateEffectEdit(audioMasterCallback host) : GateEffect(host) {
     new (std::nothrow) GateEditor(this);
 }
 
-GateEffectEdit::~GateEffectEdit() = default;
+GateEffectEdit::~GateEffectEdit() {
+    UserInterfaceCall call;
+    if (editor != nullptr)
+        editor->close();
+}
+
+VstIntPtr GateEffectEdit::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+    if (!touchesEditor(opcode))
+        return GateEffect::dispatcher(opcode, index, value, ptr, opt);
+    UserInterfaceCall call;
+    return GateEffect::dispatcher(opcode, index, value, ptr, opt);
+}
 
 AEffect* createGateEffect(audioMasterCallback host) {
     if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)

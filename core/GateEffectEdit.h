@@ -6,7 +6,13 @@
 class GateEffectEdit : public GateEffect {
 public:
     explicit GateEffectEdit(audioMasterCallback host);
+    // Closes an open editor first, so that no window calls into the effect
+    // once it is gone.
     ~GateEffectEdit() override;
+
+    // The editor's opcodes run as one call of the user interface (see
+    // WindowServices::enterUserInterface).
+    VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 };
 
 // What the library's `main` does: asks the host for its version (0 means no

@@ -3,7 +3,8 @@
 # or with sudo available): compilers, the MinGW-w64 cross compilers, Wine for
 # 32- and 64-bit Windows programs, a virtual X display, GoogleTest, Google
 # Benchmark, libsndfile and libpng for the offline renderer, and FreeType
-# and the Liberation fonts for the editor's text. Does nothing
+# and the Liberation fonts for the editor's text, xcb for the Linux editor
+# (with XTest and X-Resource for its tests). Does nothing
 # for packages already installed.
 set -euo pipefail
 packages=(
@@ -14,6 +15,7 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine32:i386 wine64
   xvfb xauth
+  libxcb1-dev libxcb-xtest0-dev libxcb-res0-dev
 )
 sudo=""
 if [ "$(id -u)" != 0 ]; then
