@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Parameters.h"
 #include "engine/ExactMath.h"
 #include "engine/GateEngine.h"
 
@@ -85,21 +86,21 @@ const Stereo& hiss() {
 }
 
 BlockSettings settings(float filter) {
-    BlockSettings s{};
-    s.thresholdAmplitude = float(exactPow(10.0, (90.0 - 25.0) / 20.0) / 32768.0);  // threshold 25
-    s.attack = 1;
-    s.hold = 50;
-    s.release = 100;
-    s.softgate = 0;
-    s.releaseCurve = 0;
-    s.triggerSource = 0;
-    s.gateNumber = 0;
-    s.triggerFilter = filter;
-    s.sampleRate = kRate;
-    s.lookAhead = 5;
-    s.listen = false;
-    s.highestUsedGate = 0;
-    return s;
+    return BlockSettings{
+        .thresholdAmplitude = thresholdToAmplitude(25.0f),
+        .attack = 1,
+        .hold = 50,
+        .release = 100,
+        .softgate = 0,
+        .releaseCurve = 0,
+        .triggerSource = 0,
+        .gateNumber = 0,
+        .triggerFilter = filter,
+        .sampleRate = kRate,
+        .lookAhead = 5,
+        .listen = false,
+        .highestUsedGate = 0,
+    };
 }
 
 // ns per frame of the baselines and of the single gate, per block size.
@@ -215,12 +216,10 @@ struct Gate {
     }
 };
 
-const char* const kFilterNames[] = {"all", "high", "mid", "low"};
-
 // One instance, own trigger, over the drum track.
 void Gate_Filter(benchmark::State& state) {
     const float filter = float(state.range(1));
-    state.SetLabel(kFilterNames[state.range(1)]);
+    state.SetLabel(kTriggerFilterNames[state.range(1)]);
     SyncMatrix sync{};
     Gate gate;
     gate.settings = settings(filter);
@@ -236,8 +235,7 @@ BENCHMARK(Gate_Filter)->ArgNames({"block", "filter"})->ArgsProduct({kBlockSizes,
 // The gate held in Release for whole blocks: each block starts at the top of
 // a 900 ms release over quiet input, filter "all".
 void Gate_Releasing(benchmark::State& state) {
-    static const char* const names[] = {"linear", "logarithmic", "soft"};
-    state.SetLabel(names[state.range(1)]);
+    state.SetLabel(kReleaseCurveNames[state.range(1)]);
     SyncMatrix sync{};
     Gate gate;
     gate.settings = settings(0);
@@ -289,7 +287,7 @@ BENCHMARK(Gate_Listen)->ArgName("block")->ArgsProduct({kBlockSizes});
 // Reported per instance.
 void Gate_Synced16(benchmark::State& state) {
     const float filter = float(state.range(1));
-    state.SetLabel(kFilterNames[state.range(1)]);
+    state.SetLabel(kTriggerFilterNames[state.range(1)]);
     SyncMatrix sync{};
     std::vector<Gate> gates(16);
     for (int g = 0; g < 16; ++g) {

@@ -3,27 +3,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "core/EditorPicture.h"
 #include "core/GateRegistry.h"
 #include "core/LookAhead.h"
 #include "core/PluginFacts.h"
 #include "core/TextCopy.h"
-#include "editor/OffscreenEditor.h"
-#include "engine/ExactMath.h"
-
-float thresholdToAmplitude(float threshold) {
-    return float(exactPow(10.0, (90.0 - double(threshold)) / 20.0) / 32768.0);
-}
-
-std::int32_t truncateToInt32(float value) {
-    if (value != value)
-        return 0;
-    if (value >= 2147483648.0f)
-        return INT32_MAX;
-    if (value <= -2147483648.0f)
-        return INT32_MIN;
-    return static_cast<std::int32_t>(value);
-}
 
 GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumPrograms, kNumParams) {
     // Count the instance; its number is taken from the table below, once the
@@ -31,7 +14,7 @@ GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumProgra
     const int number = takeGateNumber();
 
     for (int k = 0; k < kNumPrograms; ++k)
-        programs[k] = factoryPrograms[k];
+        programs[k].assign(factoryPrograms[k]);
 
     setNumInputs(kNumInputs);
     setNumOutputs(kNumOutputs);
@@ -70,70 +53,52 @@ GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumProgra
     reportLatency();
 }
 
-GateEffect::~GateEffect() {
-    delete offscreenEditor;
-    freeGateNumber(gateNumber.load());
-}
-
-VstIntPtr GateEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
-    if (opcode == effVendorSpecific && index == kEditorPictureTag)
-        return editorPictureRequest(*this, offscreenEditor, value, ptr);
-    return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
-}
+GateEffect::~GateEffect() { freeGateNumber(gateNumber.load()); }
 
 void GateEffect::setParameter(VstInt32 index, float value) {
     // A value strictly between 0 and 1 is a host value (raw / 1000).
     if (value > 0.0f && value < 1.0f)
         value = float(static_cast<std::int32_t>(double(value) * 1000.0 + 0.5));
 
-    GateProgram& record = programs[curProgram.load()];
+    if (index >= 0 && index < paramCount)
+        programs[curProgram.load()].setValue(index, value);
     switch (index) {
     case paramThreshold:
-        record.threshold = value;
         threshold.store(value);
         thresholdAmplitude.store(thresholdToAmplitude(value));
         break;
     case paramAttack:
-        record.attack = value;
         attack.store(value);
         break;
     case paramHold:
-        record.hold = value;
         hold.store(value);
         break;
     case paramRelease:
-        record.release = value;
         release.store(value);
         break;
     case paramTriggerSource:
-        record.triggerSource = value;
         triggerSource.store(value);
         listRefresh.store(1);
         break;
     case paramGateNumber: {
         const float old = gateNumber.load();
-        record.gateNumber = value;
         gateNumber.store(value);
         moveGateNumber(old, value);
         break;
     }
     case paramZoom:
-        record.zoom = truncateToInt32(value);
-        zoom.store(record.zoom);
+        zoom.store(truncateToInt32(value));
         break;
     case paramSoftgate:
-        record.softgate = value;
         softgate.store(value);
         break;
     case paramReleaseCurve:
         // The gain keeps its value until the block closes the gate.
-        record.releaseCurve = value;
         releaseCurve.store(value);
         engine.envelopeState.store(Closed);
         curveChanged.store(1);
         break;
     case paramTriggerFilter:
-        record.triggerFilter = value;
         triggerFilter.store(value);
         listRefresh.store(1);
         break;
@@ -165,33 +130,36 @@ void GateEffect::setProgram(VstInt32 k) {
     if (k < 0 || k >= kNumPrograms)
         return;
     curProgram.store(k);
-    const GateProgram p = programs[k];
-    setParameter(paramThreshold, p.threshold);
-    setParameter(paramAttack, p.attack);
-    setParameter(paramHold, p.hold);
-    setParameter(paramRelease, p.release);
-    if (p.triggerSource < kKeepMarker)
-        setParameter(paramTriggerSource, p.triggerSource);
-    if (p.gateNumber < kKeepMarker)
-        setParameter(paramGateNumber, p.gateNumber);
-    setParameter(paramZoom, float(p.zoom));
-    setParameter(paramSoftgate, p.softgate);
-    setParameter(paramReleaseCurve, p.releaseCurve);
-    setParameter(paramTriggerFilter, p.triggerFilter);
+    const GateProgram p = programs[k].load();
+    for (int index = 0; index < paramCount; ++index) {
+        const ProgramField& field = parameterTable[index].field;
+        if (field.real == nullptr && field.whole == nullptr)
+            continue;
+        // A marked field keeps the working value unless it holds less than the
+        // marker (NaN too keeps it).
+        const float value = programValue(p, index);
+        if (!field.keepAtMarker || value < kKeepMarker)
+            setParameter(index, value);
+    }
 }
 
 void GateEffect::setProgramName(const char* name) {
-    copyText(programs[curProgram.load()].name, kVstMaxProgNameLen, name);
+    char text[kVstMaxProgNameLen] = {};
+    copyText(text, kVstMaxProgNameLen, name);
+    programs[curProgram.load()].setName(text);
 }
 
 void GateEffect::getProgramName(char* name) {
-    copyText(name, kVstMaxProgNameLen, programs[curProgram.load()].name);
+    char text[kVstMaxProgNameLen];
+    programs[curProgram.load()].loadName(text);
+    copyText(name, kVstMaxProgNameLen, text);
 }
 
-// The host's buffer keeps whatever it held: no label, display or name text.
-void GateEffect::getParameterLabel(VstInt32, char*) {}
-void GateEffect::getParameterDisplay(VstInt32, char*) {}
-void GateEffect::getParameterName(VstInt32, char*) {}
+// No label, display or name text: the host gets an empty one, so a buffer
+// it did not clear never shows what it held before.
+void GateEffect::getParameterLabel(VstInt32, char* text) { copyText(text, kVstMaxParamStrLen, ""); }
+void GateEffect::getParameterDisplay(VstInt32, char* text) { copyText(text, kVstMaxParamStrLen, ""); }
+void GateEffect::getParameterName(VstInt32, char* text) { copyText(text, kVstMaxParamStrLen, ""); }
 
 float GateEffect::getVu() { return 0.0f; }
 
@@ -234,9 +202,9 @@ std::uint16_t GateEffect::isGateSlotTaken(VstInt32 n) {
 }
 
 void GateEffect::assignGateToPrograms(float n) {
-    for (GateProgram& p : programs) {
-        p.triggerSource = n;
-        p.gateNumber = n;
+    for (ProgramRecord& p : programs) {
+        p.setValue(paramTriggerSource, n);
+        p.setValue(paramGateNumber, n);
     }
 }
 
@@ -263,11 +231,19 @@ void GateEffect::processReplacing(float** inputs, float** outputs, VstInt32 samp
 void GateEffect::runBlock(float** inputs, float** outputs, VstInt32 sampleFrames, OutputMode mode) {
     GateRegistry& registry = gateRegistry();
     const BlockSettings settings{
-        thresholdAmplitude.load(), attack.load(),        hold.load(),
-        release.load(),            softgate.load(),      releaseCurve.load(),
-        triggerSource.load(),      gateNumber.load(),    triggerFilter.load(),
-        getSampleRate(),           lookAhead.load(),     listenTrigger.load() != 0,
-        registry.highestUsedGate.load(),
+        .thresholdAmplitude = thresholdAmplitude.load(),
+        .attack = attack.load(),
+        .hold = hold.load(),
+        .release = release.load(),
+        .softgate = softgate.load(),
+        .releaseCurve = releaseCurve.load(),
+        .triggerSource = triggerSource.load(),
+        .gateNumber = gateNumber.load(),
+        .triggerFilter = triggerFilter.load(),
+        .sampleRate = getSampleRate(),
+        .lookAhead = lookAhead.load(),
+        .listen = listenTrigger.load() != 0,
+        .highestUsedGate = registry.highestUsedGate.load(),
     };
     runGateBlock(engine, settings, registry.syncMatrix, inputs, outputs, sampleFrames, mode);
 }

@@ -6,14 +6,11 @@
 #include <cstdint>
 
 #include "core/AudioEffectX.h"
+#include "core/PluginFacts.h"
+#include "core/ProgramRecord.h"
 #include "core/Programs.h"
 #include "engine/GateEngine.h"
 #include "engine/Relaxed.h"
-
-class OffscreenEditor;
-
-constexpr int kWaveColumnRows = 7;
-constexpr int kWaveColumnCount = 122;
 
 class GateEffect : public AudioEffectX {
 public:
@@ -21,9 +18,6 @@ public:
     explicit GateEffect(audioMasterCallback host);
     ~GateEffect() override;
 
-    // The host interface's table, plus the editor picture requests of
-    // offline hosts (core/EditorPicture.h), on the caller's thread.
-    VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
     // Any thread: the single setter for every parameter change.
     void setParameter(VstInt32 index, float value) override;
     // Any thread.
@@ -53,14 +47,15 @@ public:
     // Construction thread: n as trigger source and gate number of all programs.
     virtual void assignGateToPrograms(float n);
 
-    // User interface thread: a "Look Ahead" menu command (ids 40002..40004)
+    // User interface thread: a "Look Ahead" menu command (lookAheadItems)
     // sets the time, reports the latency and stores the setting for the user.
     // False for any other command.
     bool lookAheadMenuCommand(int commandId);
     // Reports the delay the ring applies as the latency.
     void reportLatency();
 
-    const GateProgram& program(int index) const { return programs[index]; }
+    // Any thread: a copy of program `index`, read word by word.
+    GateProgram program(int index) const { return programs[index].load(); }
 
     // Working values (parameters in raw units), read once per block.
     Relaxed<float> thresholdAmplitude;
@@ -89,13 +84,5 @@ public:
 private:
     void runBlock(float** inputs, float** outputs, VstInt32 sampleFrames, OutputMode mode);
 
-    GateProgram programs[kNumPrograms];
-    // Made by the first editor picture request, freed with the effect.
-    OffscreenEditor* offscreenEditor = nullptr;
+    ProgramRecord programs[kNumPrograms];
 };
-
-// 10^((90 - threshold) / 20) / 32768 in double, rounded to float.
-float thresholdToAmplitude(float threshold);
-
-// The integer part of a float, saturated to the 32-bit range; NaN gives 0.
-std::int32_t truncateToInt32(float value);

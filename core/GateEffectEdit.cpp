@@ -2,8 +2,10 @@
 
 #include <new>
 
+#include "core/EditorPicture.h"
 #include "core/PluginFacts.h"
 #include "editor/GateEditor.h"
+#include "editor/OffscreenEditor.h"
 #include "platform/WindowServices.h"
 
 namespace {
@@ -46,12 +48,15 @@ GateEffectEdit::~GateEffectEdit() {
     UserInterfaceCall call;
     if (editor != nullptr)
         editor->close();
+    delete offscreenEditor;
 }
 
 VstIntPtr GateEffectEdit::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
     if (!touchesEditor(opcode))
         return GateEffect::dispatcher(opcode, index, value, ptr, opt);
     UserInterfaceCall call;
+    if (opcode == effVendorSpecific && index == kEditorPictureTag)
+        return editorPictureRequest(*this, offscreenEditor, value, ptr);
     return GateEffect::dispatcher(opcode, index, value, ptr, opt);
 }
 

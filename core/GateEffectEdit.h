@@ -1,7 +1,13 @@
-// The effect as hosts create it: a GateEffect with its editor attached.
+// The effect as hosts create it: a GateEffect with its editor attached, and
+// the off-screen editor that answers offline hosts' picture requests. This
+// is where the effect and the editor meet: it is built with the plug-in
+// library, above both (see CMakeLists.txt), and no other file of core/ sees
+// the editor.
 #pragma once
 
 #include "core/GateEffect.h"
+
+class OffscreenEditor;
 
 class GateEffectEdit : public GateEffect {
 public:
@@ -10,9 +16,15 @@ public:
     // once it is gone.
     ~GateEffectEdit() override;
 
-    // The editor's opcodes run as one call of the user interface (see
+    // The host interface's table, plus the editor picture requests of
+    // offline hosts (core/EditorPicture.h), on the caller's thread. The
+    // editor's opcodes run as one call of the user interface (see
     // WindowServices::enterUserInterface).
     VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
+
+private:
+    // Made by the first editor picture request, freed with the effect.
+    OffscreenEditor* offscreenEditor = nullptr;
 };
 
 // What the library's `main` does: asks the host for its version (0 means no

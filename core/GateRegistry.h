@@ -10,10 +10,9 @@
 
 #include <cstdint>
 
+#include "core/Parameters.h"
 #include "engine/GateEngine.h"
 #include "engine/Relaxed.h"
-
-constexpr int kGateSlots = 128;
 
 // A 129th live instance finds every number 0..127 taken and gets this one:
 // it holds no flag, gates from its own trigger and sends into the sink row.

@@ -3,18 +3,13 @@
 
 #include <cstdint>
 
-// Menu commands of the "Look Ahead" submenu.
-enum LookAheadCommand : int {
-    lookAheadCommand0ms = 40002,
-    lookAheadCommand5ms = 40003,
-    lookAheadCommand10ms = 40004,
-};
+#include "resources/ContextMenu.h"
 
 // The time a menu command selects; false for any other command id.
 bool lookAheadForCommand(int commandId, std::uint32_t& lookAheadMs);
 
 // The command whose item carries the check mark for a time, or 0 when no
-// item matches it (a stored time other than 0, 5 or 10 ms).
+// item matches it (a stored time no item offers).
 int checkedLookAheadCommand(std::uint32_t lookAheadMs);
 
 // The stored setting; false when there is none or it cannot be read or

@@ -1,46 +1,150 @@
-// The parameters: indices, names and the ranges the editor produces.
+// The parameters: indices, the program record and the one table that says,
+// row by row, what each parameter is called, what unit it is read in, which
+// raw values the editor produces, how a value reads to a musician and which
+// field of a program record holds it. The effect's setter and program
+// selection, the editor's texts and lists and the renderer's --set all read
+// this table (header only: the renderer links none of the plug-in's code).
 //
 // Values travel in their own units (raw values). The host sees automation as
 // raw value / 1000 and may send either form back (see GateEffect::setParameter).
 #pragma once
 
+#include <cstdint>
+#include <iterator>
+
+#include "core/Vst2.h"
+#include "engine/ParameterUnits.h"
+
 enum ParameterIndex : int {
     paramThreshold = 0,      // dB below full scale, shown as minus the value
-    paramAttack = 1,         // code: below 10 tenths of a ms, from 10 on value - 9 ms
+    paramAttack = 1,         // attack code (attackCodeMs in engine/ParameterUnits.h)
     paramHold = 2,           // ms
     paramRelease = 3,        // ms
-    paramTriggerSource = 4,  // 0..15 a gate number (own number: internal), 16 none
+    paramTriggerSource = 4,  // 0..15 a gate number (own number: internal), kTriggerSourceNone none
     paramGateNumber = 5,     // this instance's gate number
     paramZoom = 6,           // wave view zoom, whole numbers
     paramSoftgate = 7,       // floor in thousandths of full gain
-    paramReleaseCurve = 8,   // 0 linear, 1 logarithmic, 2 soft
-    paramTriggerFilter = 9,  // 0 all, 1 high, 2 mid, 3 low
+    paramReleaseCurve = 8,   // an index into kReleaseCurveNames
+    paramTriggerFilter = 9,  // an index into kTriggerFilterNames
     paramSpare = 10,         // counted, without function
     paramCount = 11
 };
 
-struct ParameterInfo {
-    const char* name;
-    const char* unit;
-    float editorMin;
-    float editorMax;
+// A program: one field per parameter that programs keep, and its name.
+struct GateProgram {
+    float threshold;
+    float attack;
+    float hold;
+    float release;
+    float triggerSource;
+    float gateNumber;
+    std::int32_t zoom;
+    float softgate;
+    float releaseCurve;
+    float triggerFilter;
+    char name[kVstMaxProgNameLen];
 };
 
-// Rows in index order; the spare parameter has no range.
-inline constexpr ParameterInfo parameterTable[paramCount] = {
-    {"threshold", "dB", 1.0f, 60.0f},
-    {"attack", "code", 0.0f, 69.0f},
-    {"hold", "ms", 0.0f, 600.0f},
-    {"release", "ms", 20.0f, 900.0f},
-    {"source", "gate", 0.0f, 16.0f},
-    {"gate", "number", 0.0f, 127.0f},
-    {"zoom", "x", 1.0f, 16.0f},
-    {"softgate", "1/1000", 0.0f, 992.1875f},
-    {"curve", "", 0.0f, 2.0f},
-    {"filter", "", 0.0f, 3.0f},
-    {"spare", "", 0.0f, 0.0f},
+// The integer part of a float, saturated to the 32-bit range; NaN gives 0.
+constexpr std::int32_t truncateToInt32(float value) {
+    if (value != value)
+        return 0;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
+// Gate numbers 0 .. kGateSlots - 1 each have a slot in the process's table.
+constexpr int kGateSlots = 128;
+
+// The names of the release curves and of the trigger filters, in raw value
+// order: the editor's list items and button faces and the renderer's words.
+inline constexpr const char* kReleaseCurveNames[] = {"linear", "logarithmic", "soft"};
+inline constexpr const char* kTriggerFilterNames[] = {"all", "high", "mid", "low"};
+// The trigger list's words for the own gate and for no gate, and the prefix
+// of a gate's name ("Gate n" is gate number n - 1).
+inline constexpr const char kInternalSourceText[] = "internal";
+inline constexpr const char kNoSourceText[] = "-----";
+inline constexpr const char kGateNamePrefix[] = "Gate ";
+
+// Softgate floors as the gate state display sets them: step k of its 128
+// rows is k x 1000 / 128 thousandths; steps below the lowest give 0.
+constexpr double kSoftgateStep = 1000.0 / 128.0;
+constexpr int kSoftgateLowestStep = 4;
+constexpr int kSoftgateHighestStep = 127;
+
+// How a raw value reads to a musician (the editor's texts and the
+// renderer's --set and summary read a value by its kind).
+enum class ParameterKind {
+    level,          // dB below full scale, shown as minus the value
+    attackCode,     // shown in ms through attackCodeMs
+    time,           // ms
+    triggerSource,  // a gate, the own gate ("internal") or kTriggerSourceNone ("-----")
+    gateNumber,     // "Gate n" for gate number n - 1
+    whole,          // a bare whole number
+    floor,          // thousandths of full gain, also read as a level in dB
+    choice,         // an index into the row's names
+    spare,          // without function
+};
+
+// Where a program record keeps a parameter: a float field or a whole-number
+// field (set from the integer part of the value); neither for the spare.
+// Selecting a program leaves the working value alone when a field marked
+// keepAtMarker holds anything but a value below kKeepMarker.
+struct ProgramField {
+    float GateProgram::*real = nullptr;
+    std::int32_t GateProgram::*whole = nullptr;
+    bool keepAtMarker = false;
 };
 
 // A trigger source or gate number of this value or more in a program record
 // leaves the working value alone when the program is selected.
 constexpr float kKeepMarker = 999.0f;
+
+struct ParameterInfo {
+    const char* name;       // as the renderer's --set names it
+    const char* unit;       // the unit a value is shown and read in ("" none)
+    ParameterKind kind;
+    float editorMin;        // the raw values the editor produces
+    float editorMax;
+    float editorStep;       // between them; 0: any fraction
+    const char* const* names = nullptr;  // choice: one per raw value 0 .. count - 1
+    int nameCount = 0;
+    ProgramField field = {};
+};
+
+// Rows in index order.
+inline constexpr ParameterInfo parameterTable[paramCount] = {
+    {"threshold", "dB", ParameterKind::level, 1.0f, 60.0f, 0.0f, nullptr, 0, {&GateProgram::threshold}},
+    {"attack", "ms", ParameterKind::attackCode, 0.0f, 69.0f, 1.0f, nullptr, 0, {&GateProgram::attack}},
+    {"hold", "ms", ParameterKind::time, 0.0f, 600.0f, 1.0f, nullptr, 0, {&GateProgram::hold}},
+    {"release", "ms", ParameterKind::time, 20.0f, 900.0f, 1.0f, nullptr, 0, {&GateProgram::release}},
+    {"source", "", ParameterKind::triggerSource, 0.0f, float(kTriggerSourceNone), 1.0f, nullptr, 0,
+     {&GateProgram::triggerSource, nullptr, true}},
+    {"gate", "", ParameterKind::gateNumber, 0.0f, float(kGateSlots - 1), 1.0f, nullptr, 0,
+     {&GateProgram::gateNumber, nullptr, true}},
+    {"zoom", "", ParameterKind::whole, 1.0f, 16.0f, 1.0f, nullptr, 0, {nullptr, &GateProgram::zoom}},
+    {"softgate", "", ParameterKind::floor, 0.0f, float(kSoftgateHighestStep * kSoftgateStep), float(kSoftgateStep),
+     nullptr, 0, {&GateProgram::softgate}},
+    {"curve", "", ParameterKind::choice, 0.0f, float(std::size(kReleaseCurveNames) - 1), 1.0f, kReleaseCurveNames,
+     int(std::size(kReleaseCurveNames)), {&GateProgram::releaseCurve}},
+    {"filter", "", ParameterKind::choice, 0.0f, float(std::size(kTriggerFilterNames) - 1), 1.0f, kTriggerFilterNames,
+     int(std::size(kTriggerFilterNames)), {&GateProgram::triggerFilter}},
+    {"spare", "", ParameterKind::spare, 0.0f, 0.0f, 0.0f},
+};
+
+// A parameter's value in a program record, and the record's field set to a value.
+inline float programValue(const GateProgram& p, int index) {
+    const ProgramField& f = parameterTable[index].field;
+    return f.real != nullptr ? p.*f.real : f.whole != nullptr ? float(p.*f.whole) : 0.0f;
+}
+
+inline void setProgramValue(GateProgram& p, int index, float value) {
+    const ProgramField& f = parameterTable[index].field;
+    if (f.real != nullptr)
+        p.*f.real = value;
+    else if (f.whole != nullptr)
+        p.*f.whole = truncateToInt32(value);
+}

@@ -1,7 +1,9 @@
 // Compile-time facts of the plug-in: identity, channel, program and
-// parameter counts, and the editor's size.
+// parameter counts, and the wave view's column store. (The editor's size is
+// the skin background's, editor/EditorGeometry.h.)
 #pragma once
 
+#include "core/Parameters.h"
 #include "core/Vst2.h"
 
 constexpr VstInt32 kUniqueId = fourCharCode('T', 'v', 'H', 'w');
@@ -9,14 +11,16 @@ constexpr VstInt32 kPluginVersion = 1;
 constexpr VstInt32 kNumInputs = 2;
 constexpr VstInt32 kNumOutputs = 2;
 constexpr VstInt32 kNumPrograms = 9;
-constexpr VstInt32 kNumParams = 11;
+constexpr VstInt32 kNumParams = paramCount;
 constexpr VstInt32 kHostVstVersionAnswer = 2;
 
 constexpr const char kEffectName[] = "Hushwarden";
 constexpr const char kProductString[] = "Hushwarden";
 constexpr const char kVendorString[] = "Tavro";
 
-constexpr VstInt16 kEditorWidth = 362;
-constexpr VstInt16 kEditorHeight = 283;
+// The wave view's columns, kept per instance: seven values each (the
+// editor's WaveView.h says which), one column per pixel of the view.
+constexpr int kWaveColumnRows = 7;
+constexpr int kWaveColumnCount = 122;
 
 constexpr float kDefaultSampleRate = 44100.0f;

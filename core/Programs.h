@@ -1,24 +1,8 @@
-// Program records and the nine factory programs.
+// The nine factory programs (the record is GateProgram, core/Parameters.h).
 #pragma once
-
-#include <cstdint>
 
 #include "core/Parameters.h"
 #include "core/PluginFacts.h"
-
-struct GateProgram {
-    float threshold;
-    float attack;
-    float hold;
-    float release;
-    float triggerSource;
-    float gateNumber;
-    std::int32_t zoom;
-    float softgate;
-    float releaseCurve;
-    float triggerFilter;
-    char name[kVstMaxProgNameLen];
-};
 
 // Columns: threshold, attack, hold, release, trigger source, gate number,
 // zoom, softgate, release curve, trigger filter, name. 999 is the keep marker.

@@ -15,8 +15,9 @@ std::string lookAheadSettingsPath();
 // N is not a decimal number of 0 .. 4294967295.
 bool parseLookAheadSettings(std::string_view text, std::uint32_t& lookAheadMs);
 
-// Reads and parses a file; false when it is missing, unreadable, larger than
-// any settings file we write could be, or malformed.
+// Reads and parses a file; false when it is missing, unreadable, not a
+// regular file (a FIFO, a device or a folder is never waited on), larger
+// than any settings file we write could be, or malformed.
 bool readLookAheadFile(const std::string& path, std::uint32_t& lookAheadMs);
 
 // Writes the file through a temporary file and a rename, creating the

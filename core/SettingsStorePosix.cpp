@@ -85,9 +85,16 @@ bool parseLookAheadSettings(std::string_view text, std::uint32_t& lookAheadMs) {
 bool readLookAheadFile(const std::string& path, std::uint32_t& lookAheadMs) {
     if (path.empty())
         return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO or a device at the path must not hold up the
+    // instance that reads it. Only a regular file is a settings file.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > off_t(kMaxSettingsBytes)) {
+        ::close(fd);
+        return false;
+    }
     char buffer[kMaxSettingsBytes + 1];
     std::size_t length = 0;
     bool ok = true;

@@ -4,12 +4,16 @@
 // The skin art is drawn to these places too.
 #pragma once
 
+#include "core/FaderScales.h"
+#include "core/PluginFacts.h"
 #include "platform/gfx/Gfx.h"
+#include "editor/SkinBitmaps.h"
 
 namespace geometry {
 
-constexpr int kWindowWidth = 362;
-constexpr int kWindowHeight = 283;
+// The window is the size of the skin's background bitmap.
+constexpr int kWindowWidth = skinBitmapFile(backgroundBitmapId).width;
+constexpr int kWindowHeight = skinBitmapFile(backgroundBitmapId).height;
 
 // Gate parameter view: the whole panel, the graph in paramViewDC, the gate
 // number in paramViewDC, and the part of the graph that reaches the window.
@@ -36,16 +40,17 @@ constexpr Rect releaseUnitRect{145, 69, 162, 82};
 constexpr Rect curveButtonRect{132, 227, 156, 242};
 constexpr Rect curveFaceRect{132, 225, 155, 239};
 
-// Wave view: its rectangle in the wave surfaces and its place on the window.
-constexpr Rect waveRect{0, 0, 122, 256};
-constexpr int kWaveColumns = 122;
+// Wave view: its rectangle in the wave surfaces and its place on the window,
+// one pixel column per column of the effect's store.
+constexpr int kWaveColumns = kWaveColumnCount;
 constexpr int kWaveRows = 256;
 constexpr int kWaveZeroRow = 128;
-constexpr Rect waveOnWindow{175, 13, 297, 269};
+constexpr Rect waveRect{0, 0, kWaveColumns, kWaveRows};
+constexpr Rect waveOnWindow{175, 13, 175 + kWaveColumns, 13 + kWaveRows};
 
 // Gate state display: 13 x 257 at (328, 13), columns 122..134 of compositeDC.
 constexpr Rect gateStateOnWindow{328, 13, 341, 270};
-constexpr int kGateStateColumn = 122;
+constexpr int kGateStateColumn = kWaveColumns;
 constexpr int kGateStateWidth = 13;
 constexpr int kGateStateRows = 257;
 constexpr int kGateStateCentreRow = 128;  // window row 141
@@ -53,13 +58,14 @@ constexpr int kGateStateCentreRow = 128;  // window row 141
 constexpr Rect helpMarkRect{303, 182, 319, 198};
 
 // Memory surfaces of an open editor.
-constexpr int kWaveColourWidth = 122, kWaveColourHeight = 256;
-constexpr int kWaveMaskWidth = 123, kWaveMaskHeight = 256;
+constexpr int kWaveColourWidth = kWaveColumns, kWaveColourHeight = kWaveRows;
+constexpr int kWaveMaskWidth = kWaveColumns + 1, kWaveMaskHeight = kWaveRows;
 constexpr int kCompositeWidth = 170, kCompositeHeight = 257;
 constexpr int kParamViewWidth = 200, kParamViewHeight = 83;
 
 // The faders: left edge, handle centre row at the minimum, width, travel and
-// value range; the speaker button's rectangle.
+// value range (from the fader's scale, core/FaderScales.h); the speaker
+// button's rectangle.
 struct FaderPlace {
     int left;
     int top;
@@ -68,11 +74,14 @@ struct FaderPlace {
     float minimum;
     float maximum;
 };
-constexpr FaderPlace thresholdFaderPlace{25, 118, 19, 104.0f, 1.0f, 60.0f};
-constexpr FaderPlace attackFaderPlace{66, 118, 19, 104.0f, 0.0f, 4761.0f};
-constexpr FaderPlace holdFaderPlace{100, 118, 19, 104.0f, 0.0f, 600.0f};
-constexpr FaderPlace releaseFaderPlace{134, 118, 19, 89.0f, 20.0f, 900.0f};
-constexpr FaderPlace zoomFaderPlace{304, 222, 13, 39.0f, 1.0f, 16.0f};
+constexpr FaderPlace faderPlace(int left, int top, int width, float travel, const FaderScale& scale) {
+    return {left, top, width, travel, scale.minimum(), scale.maximum()};
+}
+constexpr FaderPlace thresholdFaderPlace = faderPlace(25, 118, 19, 104.0f, thresholdFaderScale);
+constexpr FaderPlace attackFaderPlace = faderPlace(66, 118, 19, 104.0f, attackFaderScale);
+constexpr FaderPlace holdFaderPlace = faderPlace(100, 118, 19, 104.0f, holdFaderScale);
+constexpr FaderPlace releaseFaderPlace = faderPlace(134, 118, 19, 89.0f, releaseFaderScale);
+constexpr FaderPlace zoomFaderPlace = faderPlace(304, 222, 13, 39.0f, zoomFaderScale);
 constexpr Rect speakerButtonRect{42, 250, 57, 273};
 
 // The regions of the skin that the code restores from it (inclusive ranges

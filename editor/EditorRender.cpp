@@ -14,8 +14,6 @@ using namespace geometry;
 
 namespace {
 
-constexpr const char* kFilterItems[4] = {"all", "high", "mid", "low"};
-
 // A closed drop-down list as the system shows it: a sunken box, the
 // selected item drawn by the editor's item rule (text at x 6 of the item,
 // centred on a 14-pixel line) and the drop-down button at the right.
@@ -37,19 +35,20 @@ void drawLists(GateEffect& e, Surface& s, const EditorSkin& skin) {
     const std::int32_t source = truncateToInt32(e.triggerSource.load());
     const std::int32_t gate = truncateToInt32(e.gateNumber.load());
     char text[32];
-    if (source == gate || gate >= 16)
-        std::snprintf(text, sizeof text, "internal");
+    if (source == gate || gate >= kSyncGates)
+        std::snprintf(text, sizeof text, "%s", kInternalSourceText);
     else if (source == kTriggerSourceNone)
-        std::snprintf(text, sizeof text, "-----");
-    else if (source >= 0 && source < 16)
-        std::snprintf(text, sizeof text, "Gate %d", int(source) + 1);
+        std::snprintf(text, sizeof text, "%s", kNoSourceText);
+    else if (source >= 0 && source < kSyncGates)
+        std::snprintf(text, sizeof text, "%s%d", kGateNamePrefix, int(source) + 1);
     else
         text[0] = '\0';
     drawClosedList(s, skin, triggerListRect, text, {255, 255, 255});
 
     const std::int32_t filter = truncateToInt32(e.triggerFilter.load());
     const bool internal = e.triggerSource.load() == e.gateNumber.load();
-    drawClosedList(s, skin, filterListRect, filter >= 0 && filter < 4 ? kFilterItems[filter] : "",
+    const int filters = int(std::size(kTriggerFilterNames));
+    drawClosedList(s, skin, filterListRect, filter >= 0 && filter < filters ? kTriggerFilterNames[filter] : "",
                    internal ? Colour{255, 255, 255} : Colour{90, 90, 90});
 }
 

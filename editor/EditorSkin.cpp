@@ -3,7 +3,7 @@
 #include <new>
 
 #include "core/ModuleHandle.h"
-#include "resources/SkinBitmaps.h"
+#include "editor/SkinBitmaps.h"
 
 void buildGlowTables(EditorSkin& s) {
     for (int x = 0; x < kGlowColumns; ++x)

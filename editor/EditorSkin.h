@@ -7,19 +7,7 @@
 #pragma once
 
 #include "platform/gfx/Gfx.h"
-
-// Resource ids of the skin bitmaps.
-enum SkinBitmapId : int {
-    levelBarBitmapId = 107,
-    logFaceBitmapId = 111,
-    softFaceBitmapId = 114,
-    glowBitmapId = 117,
-    faderHandleBitmapId = 118,
-    smallHandleBitmapId = 119,
-    speakerBitmapId = 123,
-    speakerPressedBitmapId = 124,
-    backgroundBitmapId = 125,
-};
+#include "editor/SkinBitmaps.h"
 
 constexpr int kGlowColumns = 44;
 constexpr int kGlowRows = 18;
@@ -45,7 +33,7 @@ struct EditorSkin {
     static constexpr Colour windowFrame{0, 0, 0};
 
     // A surface holds its bitmap here, so skinDC is the background bitmap
-    // (125) and glowDC the glow bitmap (117).
+    // and glowDC the glow bitmap (SkinBitmapId, editor/SkinBitmaps.h).
     Surface skinDC;
     Surface glowDC;
     Surface levelBarBitmap;

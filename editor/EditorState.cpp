@@ -58,17 +58,16 @@ void releaseEditorState(EditorState& s) {
 }
 
 void updateControls(GateEffect& effect, EditorState& s) {
-    // A negative difference (or a negative threshold or zoom) puts the fader
-    // at the bottom end of its range.
+    // A negative value (a parameter beyond the fader's top, or a negative
+    // threshold or zoom) puts the fader at the bottom end of its range.
     auto set = [](auto& fader, std::int64_t v) {
         if (fader != nullptr)
             fader->setValue(v < 0 ? 3.0e38f : float(v));
     };
-    const std::int64_t attack = 69 - std::int64_t(truncateToInt32(effect.attack.load()));
-    set(s.thresholdFader, truncateToInt32(effect.threshold.load()));
-    set(s.attackFader, attack < 0 ? -1 : attack * attack);
-    set(s.holdFader, 600 - std::int64_t(truncateToInt32(effect.hold.load())));
-    set(s.releaseFader, 920 - std::int64_t(truncateToInt32(effect.release.load())));
+    set(s.thresholdFader, thresholdFaderScale.valueFor(effect.threshold.load()));
+    set(s.attackFader, attackFaderScale.valueFor(effect.attack.load()));
+    set(s.holdFader, holdFaderScale.valueFor(effect.hold.load()));
+    set(s.releaseFader, releaseFaderScale.valueFor(effect.release.load()));
     set(s.zoomFader, effect.zoom.load());
 
     const bool internal = effect.triggerSource.load() == effect.gateNumber.load();

@@ -1,9 +1,9 @@
 #include "editor/GateEditor.h"
 
 #include "core/GateEffect.h"
-#include "core/PluginFacts.h"
+#include "editor/EditorGeometry.h"
 
-const ERect GateEditor::editorRect = {0, 0, kEditorHeight, kEditorWidth};
+const ERect GateEditor::editorRect = {0, 0, geometry::kWindowHeight, geometry::kWindowWidth};
 
 GateEditor::GateEditor(GateEffect* gate) : AEffEditor(gate) { gate->setEditor(this); }
 

@@ -57,8 +57,8 @@ void visitReleaseCurve(float curve, int n, float softgate, Point point) {
     }
 }
 
-// Attack as shown: below 10 tenths of a millisecond, from 10 on a - 9 ms.
-float displayedAttack(float a) { return a < 10.0f ? a / 10.0f : a - 9.0f; }
+// Attack as shown, in ms.
+float displayedAttack(float a) { return float(attackCodeMs(double(a))); }
 
 enum class CurveKind { linear, logarithmic, soft };
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/Parameters.h"
+
 namespace {
 
 void pad(char* out, std::size_t size, const char* body, int width) {
@@ -52,10 +54,11 @@ void formatFixed(char* out, std::size_t size, double v, int width, int precision
 void thresholdText(char* out, std::size_t size, float threshold) { formatFixed(out, size, -threshold, 2, 0); }
 
 void attackText(char* out, std::size_t size, float attack) {
-    if (attack < 10.0f)
-        formatFixed(out, size, attack / 10.0f, 1, 1);
+    const float ms = float(attackCodeMs(double(attack)));
+    if (attack < float(kAttackTenthsCodes))
+        formatFixed(out, size, ms, 1, 1);
     else
-        formatFixed(out, size, attack - 9.0f, 2, 0);
+        formatFixed(out, size, ms, 2, 0);
 }
 
 void timeText(char* out, std::size_t size, float ms) { formatFixed(out, size, ms, 3, 0); }
@@ -63,5 +66,5 @@ void timeText(char* out, std::size_t size, float ms) { formatFixed(out, size, ms
 void gateNumberText(char* out, std::size_t size, float gateNumber) {
     char number[48];
     formatFixed(number, sizeof number, gateNumber + 1.0f, gateNumber <= 8.0f ? 1 : 2, 0);
-    std::snprintf(out, size, "Gate %s", number);
+    std::snprintf(out, size, "%s%s", kGateNamePrefix, number);
 }

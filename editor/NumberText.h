@@ -11,6 +11,6 @@ void formatFixed(char* out, std::size_t size, double v, int width, int precision
 
 // The texts of the value row and the gate number.
 void thresholdText(char* out, std::size_t size, float threshold);  // "%2.0f" of -threshold
-void attackText(char* out, std::size_t size, float attack);        // a / 10 as "%1.1f" below 10, else a - 9 as "%2.0f"
+void attackText(char* out, std::size_t size, float attack);        // attackCodeMs: "%1.1f" for tenths, else "%2.0f"
 void timeText(char* out, std::size_t size, float ms);              // "%3.0f": hold and release
 void gateNumberText(char* out, std::size_t size, float gateNumber);  // "Gate " and the number + 1

@@ -22,12 +22,12 @@ inline std::int32_t delayFrames(std::uint32_t lookAheadMs, float sampleRate) {
     if (lookAheadMs == 0)
         return 0;
     const double d = double(sampleRate) * double(lookAheadMs) * 0.001;
-    // Every double of magnitude 2^63 or more is a multiple of 2048 (its unit
-    // in the last place is at least 2^11), so only smaller ones need the
-    // integer conversion; NaN and infinities give no delay. A negative delay
-    // is reduced mathematically, into the ring offset it stands for.
-    if (!(std::fabs(d) < 9223372036854775808.0))
+    // The ring holds at most kDelayRingFrames - 1 frames of delay: longer
+    // ones, +infinity included, are limited to that, so a delay never wraps
+    // round the ring. NaN and negative delays give none.
+    if (d >= double(kDelayRingMask))
+        return kDelayRingMask;
+    if (!(d > 0.0))
         return 0;
-    const auto frames = static_cast<std::int64_t>(d);  // truncates towards zero
-    return std::int32_t(std::uint64_t(frames) & std::uint64_t(kDelayRingMask));
+    return static_cast<std::int32_t>(d);  // truncates towards zero
 }

@@ -7,10 +7,12 @@
 // rounded once when stored; each new gain and release position likewise.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/ExactMath.h"
 #include "engine/GateEngine.h"
+#include "engine/ParameterUnits.h"
 
 // Samples per millisecond and the soft release's shape factor, as 32-bit floats.
 constexpr float kSamplesPerMs = 44.1f;
@@ -63,9 +65,7 @@ inline ReleaseCurve releaseCurveFor(float curve) {
 inline EnvelopeConstants envelopeConstants(const BlockSettings& settings) {
     EnvelopeConstants k{};
 
-    // Attack codes below 10 are tenths of a millisecond, from 10 on value - 9 ms.
-    const double attack = double(settings.attack);
-    const float a = float(settings.attack < 10.0f ? attack / 10.0 : attack - 9.0);
+    const float a = float(attackCodeMs(double(settings.attack)));
     k.attackStep = a == 0.0f ? 1.0f : float(1.0 / (double(a) * double(kSamplesPerMs)));
 
     k.floor = float(double(settings.softgate) / 1000.0);
@@ -171,4 +171,19 @@ inline float stepEnvelope(Envelope& e, const EnvelopeConstants& k, bool event) {
 // softgate level reaches it at the end of the first block that read it.
 inline float gainToStore(const Envelope& e, const EnvelopeConstants& k) {
     return e.state == Closed ? k.floor : e.gain;
+}
+
+// A gain that is not a finite number, or such a release position while the
+// release reads it, never turns back into one on its own: a non-finite
+// parameter (an attack, release or softgate of NaN or infinity, or an attack
+// so small that its step overflows) would leave the gate silent or NaN for
+// good. The envelope then restarts at Closed with the floor, as a fresh
+// instance's gate stands. Finite envelopes are left exactly as they are.
+inline void restartIfNotFinite(Envelope& e, const EnvelopeConstants& k) {
+    if (std::isfinite(e.gain) && (e.state != Release || std::isfinite(e.position)))
+        return;
+    e.state = Closed;
+    e.gain = k.floor;
+    e.holdCountdown = 0;
+    e.position = 1.0f;
 }

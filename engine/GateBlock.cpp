@@ -70,6 +70,7 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
 
     Envelope e{state.envelopeState.load(), state.gateGain.load(), state.holdCountdown.load(),
                state.releasePosition.load()};
+    restartIfNotFinite(e, k);
     std::int32_t r = ringPosition(state.delayIndex);
     std::int32_t historyIndex = loadHistoryIndex(state);
     std::int32_t columnCount = loadColumnSampleCount(state);
@@ -161,6 +162,7 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
         }
     }
 
+    restartIfNotFinite(e, k);
     state.envelopeState.store(e.state);
     state.gateGain.store(gainToStore(e, k));
     state.holdCountdown.store(e.holdCountdown);

@@ -9,15 +9,14 @@
 
 #include <cstdint>
 
+#include "engine/ParameterUnits.h"
 #include "engine/Relaxed.h"
 
 constexpr int kDelayRingFrames = 2048;   // look-ahead ring, one stereo frame per sample
 constexpr int kHistoryColumns = 244;     // display history ring length
 constexpr int kColumnSamples = 441;      // samples per history column
-constexpr int kSyncGates = 16;           // gates 0..15 take part in sync
-constexpr int kSinkRow = 16;             // row written by gates numbered 16 and up, read by none
-constexpr int kSyncRows = 17;
-constexpr int kTriggerSourceNone = 16;   // trigger source "-----"
+constexpr int kSinkRow = kSyncGates;     // row written by gates numbered 16 and up, read by none
+constexpr int kSyncRows = kSyncGates + 1;
 
 enum EnvelopeState : std::uint8_t { Attack = 0, Hold = 1, Release = 2, Closed = 3 };
 
@@ -75,12 +74,12 @@ struct GateEngineState {
 // The working values a block reads, loaded once at block start.
 struct BlockSettings {
     float thresholdAmplitude;
-    float attack;          // attack code: below 10 tenths of a ms, from 10 on value - 9 ms
+    float attack;          // attack code (attackCodeMs)
     float hold;            // ms
     float release;         // ms
     float softgate;        // floor in thousandths of full gain
     float releaseCurve;    // 0 linear, 1 logarithmic, 2 soft
-    float triggerSource;   // 0..15 a gate number, 16 none
+    float triggerSource;   // 0..15 a gate number, kTriggerSourceNone none
     float gateNumber;
     float triggerFilter;   // 0 all, 1 high, 2 mid, 3 low
     float sampleRate;      // host rate, Hz
@@ -101,7 +100,7 @@ void runGateBlock(GateEngineState& state, const BlockSettings& settings, SyncMat
 void clearDelayLine(GateEngineState& state);
 
 // The delay in frames that a look-ahead time gives at a sample rate, as the
-// ring really applies it: fs x ms x 0.001 in double precision, truncated,
-// taken modulo the ring length. Any input, NaN and infinities included,
-// gives a value in 0..2047.
+// ring really applies it: fs x ms x 0.001 in double precision, truncated;
+// a delay the ring cannot hold is limited to its longest, 2047 frames, and
+// NaN or a negative delay gives 0. Any input gives a value in 0..2047.
 std::int32_t lookAheadFrames(std::uint32_t lookAheadMs, float sampleRate);

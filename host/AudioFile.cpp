@@ -1,88 +1,13 @@
 #include "host/AudioFile.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 
+#include "host/OutputFormat.h"
 #include "host/RenderError.h"
 
 namespace {
 
 constexpr std::size_t kChunkFrames = 32768;
-
-struct FileType {
-    const char* name;
-    int format;
-    const char* label;
-};
-
-constexpr FileType kWritableTypes[] = {
-    {"wav", SF_FORMAT_WAV, "WAV"},
-    {"aiff", SF_FORMAT_AIFF, "AIFF"},
-    {"flac", SF_FORMAT_FLAC, "FLAC"},
-    {"ogg", SF_FORMAT_OGG, "Ogg"},
-};
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-// The file type an output name's extension asks for, or 0.
-int typeFromExtension(const std::string& path) {
-    std::size_t dot = path.rfind('.');
-    std::size_t slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return 0;
-    std::string ext = lower(path.substr(dot + 1));
-    if (ext == "wav" || ext == "wave")
-        return SF_FORMAT_WAV;
-    if (ext == "aif" || ext == "aiff" || ext == "aifc")
-        return SF_FORMAT_AIFF;
-    if (ext == "flac")
-        return SF_FORMAT_FLAC;
-    if (ext == "ogg" || ext == "oga")
-        return SF_FORMAT_OGG;
-    return 0;
-}
-
-std::string typeLabel(int type) {
-    for (const FileType& t : kWritableTypes)
-        if (t.format == type)
-            return t.label;
-    SF_FORMAT_INFO info{};
-    info.format = type;
-    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) == 0 && info.name != nullptr)
-        return info.name;
-    return "unknown type";
-}
-
-std::string encodingLabel(int encoding) {
-    switch (encoding) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8: return "8-bit PCM";
-    case SF_FORMAT_PCM_16: return "16-bit PCM";
-    case SF_FORMAT_PCM_24: return "24-bit PCM";
-    case SF_FORMAT_PCM_32: return "32-bit PCM";
-    case SF_FORMAT_FLOAT: return "32-bit float";
-    case SF_FORMAT_DOUBLE: return "64-bit float";
-    case SF_FORMAT_VORBIS: return "Vorbis";
-    default: break;
-    }
-    SF_FORMAT_INFO info{};
-    info.format = encoding;
-    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) == 0 && info.name != nullptr)
-        return info.name;
-    return "unknown encoding";
-}
-
-bool writable(int format, int channels, int sampleRate) {
-    SF_INFO info{};
-    info.format = format;
-    info.channels = channels;
-    info.samplerate = sampleRate;
-    return sf_format_check(&info) != 0;
-}
 
 }  // namespace
 
@@ -138,47 +63,6 @@ int AudioReader::read(float* left, float* right, int frames) {
         done += n;
     }
     return done;
-}
-
-int chooseOutputFormat(int inputFormat, const std::string& formatName, const std::string& outputPath,
-                       bool floatSamples, int channels, int sampleRate) {
-    int type = 0;
-    if (!formatName.empty()) {
-        std::string wanted = lower(formatName);
-        if (wanted == "aif")
-            wanted = "aiff";
-        for (const FileType& t : kWritableTypes)
-            if (wanted == t.name)
-                type = t.format;
-        if (type == 0)
-            throw usageError("unknown --format " + formatName + " (wav, aiff, flac or ogg)");
-    }
-    if (type == 0)
-        type = typeFromExtension(outputPath);
-    if (type == 0)
-        type = inputFormat & SF_FORMAT_TYPEMASK;
-
-    const int inputEncoding = inputFormat & SF_FORMAT_SUBMASK;
-    int encoding;
-    if (floatSamples) {
-        encoding = SF_FORMAT_FLOAT;
-        if (!writable(type | encoding, channels, sampleRate))
-            throw usageError(outputPath + ": " + typeLabel(type) +
-                             " files hold no 32-bit float samples; use WAV or AIFF with --float");
-    } else if (writable(type | inputEncoding, channels, sampleRate)) {
-        encoding = inputEncoding;
-    } else {
-        encoding = type == SF_FORMAT_OGG ? SF_FORMAT_VORBIS : SF_FORMAT_PCM_24;
-    }
-    const int format = type | encoding;
-    if (!writable(format, channels, sampleRate))
-        throw RenderError("cannot write " + outputPath + " as " + describeFormat(format) + " at " +
-                          std::to_string(sampleRate) + " Hz");
-    return format;
-}
-
-std::string describeFormat(int format) {
-    return typeLabel(format & SF_FORMAT_TYPEMASK) + ", " + encodingLabel(format & SF_FORMAT_SUBMASK);
 }
 
 namespace {

@@ -1,5 +1,5 @@
-// Reading and writing audio files through libsndfile: WAV, AIFF, FLAC, Ogg
-// and whatever else the library reads, mono or stereo, at any sample rate.
+// Reading and writing audio files through libsndfile: WAV, AIFF, FLAC, Ogg,
+// MP3 and whatever else the library reads, mono or stereo, at any sample rate.
 // Samples travel as 32-bit floats with full scale at +-1.0.
 #pragma once
 
@@ -42,18 +42,6 @@ private:
     std::size_t chunkFrames = 0;
     std::size_t chunkPosition = 0;
 };
-
-// The libsndfile format for an output: the --format name if given (wav,
-// aiff, flac, ogg), else the output name's extension when it is one of
-// those, else the input's file type; the input's sample encoding where the
-// chosen type holds it, else 24-bit PCM (Vorbis for Ogg); 32-bit float when
-// floatSamples is set. Throws, naming the problem, when the combination
-// cannot be written.
-int chooseOutputFormat(int inputFormat, const std::string& formatName, const std::string& outputPath,
-                       bool floatSamples, int channels, int sampleRate);
-
-// "WAV, 16-bit PCM" and the like.
-std::string describeFormat(int format);
 
 // An output file, written to a temporary file beside its name and moved
 // there by commit; destroyed uncommitted, it leaves nothing behind. The

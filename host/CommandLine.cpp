@@ -196,8 +196,11 @@ Track options (after an input file: that track; before the first: all tracks)
         curve         release curve: linear, logarithmic (log) or soft
         filter        trigger filter: all, high, mid or low
         zoom          wave view zoom of the editor, 1 .. 16
-  --format TYPE       wav, aiff, flac or ogg (default: from the output name's
-                      extension, else the input's type and sample encoding)
+  --format TYPE       wav, aiff, flac, ogg, opus, mp3, caf, w64 or any other
+                      type libsndfile writes (an unknown name lists them all);
+                      default: from the output name's extension, which must
+                      name a type, else the input's type; the input's sample
+                      encoding where the type holds it, else 24-bit PCM
   --float             32-bit float samples (WAV or AIFF)
 
 Options

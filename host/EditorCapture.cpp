@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/EditorPicture.h"
-#include "host/Image.h"
+#include "host/PngFile.h"
 #include "host/RenderError.h"
 
 EditorCapture::EditorCapture(PluginInstance& plugged, const std::string& path, int sampleRate,
@@ -35,13 +35,7 @@ void EditorCapture::write() {
         throw RenderError("--editor-png: plug-in " + plugin +
                           " does not draw its editor without a window (its picture request answers 0); "
                           "the outputs were not written");
-    Image image(picture.width, picture.height, {0, 0, 0});
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            const std::uint32_t p = pixels[std::size_t(y) * width + x];
-            image.pixel(x, y, {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
-        }
-    image.writePng(file.temporaryPath());
+    writePng(pixels.data(), picture.width, picture.height, width, file.temporaryPath(), file.path());
 }
 
 std::string editorPicturePath(const std::string& path, int track, int tracks) {

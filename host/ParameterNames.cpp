@@ -12,13 +12,6 @@
 
 namespace {
 
-constexpr double kSoftgateStep = 1000.0 / 128.0;  // the gate state display's rows
-constexpr int kLowestSoftgateStep = 4;            // clicks nearer the centre give 0
-constexpr int kHighestSoftgateStep = 127;
-
-const char* const kCurveNames[] = {"linear", "logarithmic", "soft"};
-const char* const kFilterNames[] = {"all", "high", "mid", "low"};
-
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
@@ -108,7 +101,7 @@ int listChoice(const std::string& request, const std::string& value, const char*
                bool force) {
     const std::string wanted = lower(trim(value));
     for (int k = 0; k < count; ++k)
-        if (wanted == names[k] || (k == 1 && names == kCurveNames && wanted == "log"))
+        if (wanted == names[k] || (k == 1 && names == kReleaseCurveNames && wanted == "log"))
             return k;
     double v = 0.0;
     std::string choices;
@@ -135,19 +128,18 @@ bool parseGateName(const std::string& value, double& gateNumber) {
 }
 
 float attackCode(const std::string& request, double ms, bool force) {
-    // Codes 0..9 are tenths of a millisecond, codes from 10 on whole
-    // milliseconds plus 9.
-    const double tenths = ms * 10.0;
-    if (ms >= 0.0 && ms < 0.95 && std::fabs(tenths - std::round(tenths)) < 1e-6)
-        return float(std::round(tenths));
+    // Tenths of a millisecond below 1 ms, whole milliseconds from there on.
+    const double code = attackMsCode(ms);
+    if (ms >= 0.0 && ms < 0.95 && std::fabs(code - std::round(code)) < 1e-6)
+        return float(std::round(code));
     if (ms >= 1.0 && isWhole(ms)) {
         checkRange(request, ms, {0, 60, "0 .. 60 ms"}, force);
-        return float(ms + 9.0);
+        return float(attackMsCode(ms));
     }
     if (ms < 0.0)
         refuse(request, "an attack time cannot be negative");
-    std::string nearest = ms < 0.9 ? number(std::floor(tenths) / 10.0) + " ms or " +
-                                         number(std::ceil(tenths) / 10.0) + " ms"
+    std::string nearest = ms < 0.9 ? number(std::floor(code) / 10.0) + " ms or " +
+                                         number(std::ceil(code) / 10.0) + " ms"
                           : ms < 1.0 ? std::string("0.9 ms or 1 ms")
                                      : number(std::floor(ms)) + " ms or " + number(std::ceil(ms)) + " ms";
     refuse(request, "the plug-in has attack times of 0 .. 0.9 ms in steps of 0.1 ms and whole ms from 1 ms on; "
@@ -165,7 +157,7 @@ ParameterSetting softgateSetting(const std::string& request, const std::string& 
             refuse(request, "the floor cannot lie above full gain (0 dB)");
         const double thousandths = 1000.0 * std::pow(10.0, v / 20.0);
         const int step = int(std::lround(thousandths / kSoftgateStep));
-        if (step < kLowestSoftgateStep || step > kHighestSoftgateStep)
+        if (step < kSoftgateLowestStep || step > kSoftgateHighestStep)
             refuse(request, "the editor's floors lie between -30.1 dB (31.25) and -0.07 dB (992.1875); 0 closes "
                             "the gate fully");
         s.raw = float(step * kSoftgateStep);
@@ -180,7 +172,7 @@ ParameterSetting softgateSetting(const std::string& request, const std::string& 
     checkSendable(request, v);
     if (!force) {
         const double steps = v / kSoftgateStep;
-        if (v != 0.0 && (steps < kLowestSoftgateStep || steps > kHighestSoftgateStep))
+        if (v != 0.0 && (steps < kSoftgateLowestStep || steps > kSoftgateHighestStep))
             refuse(request, "outside the editor's range 0 or 31.25 .. 992.1875 (--force sends it anyway)");
         if (!isWhole(steps))
             refuse(request, "the editor sets the floor in steps of 7.8125; nearest: " +
@@ -240,7 +232,7 @@ ParameterSetting parseSetting(const std::string& assignment, bool force) {
         if (text == "internal" || text == "own") {
             s.ownGate = true;
         } else if (text == "-----" || text == "none") {
-            s.raw = 16.0f;
+            s.raw = float(kTriggerSourceNone);
         } else if (parseGateName(value, v)) {
             if (!force && (v < 0 || v > 15))
                 refuse(request, "the editor offers Gate 1 .. Gate 16, internal and ----- (--force sends other "
@@ -266,10 +258,10 @@ ParameterSetting parseSetting(const std::string& assignment, bool force) {
         s.request = request;
         break;
     case paramReleaseCurve:
-        s.raw = float(listChoice(request, value, kCurveNames, 3, force));
+        s.raw = float(listChoice(request, value, kReleaseCurveNames, 3, force));
         break;
     case paramTriggerFilter:
-        s.raw = float(listChoice(request, value, kFilterNames, 4, force));
+        s.raw = float(listChoice(request, value, kTriggerFilterNames, 4, force));
         break;
     default:
         break;
@@ -302,10 +294,8 @@ std::string showParameter(int index, float raw, float ownGate) {
     case paramThreshold:
         return number(-double(raw)) + " dB";
     case paramAttack:
-        if (raw >= 0.0f && raw < 10.0f && isWhole(raw))
-            return number(double(raw) / 10.0) + " ms";
-        if (raw >= 10.0f && isWhole(raw))
-            return number(double(raw) - 9.0) + " ms";
+        if (raw >= 0.0f && isWhole(raw))
+            return number(attackCodeMs(raw)) + " ms";
         return "code " + number(raw);
     case paramHold:
     case paramRelease:
@@ -313,7 +303,7 @@ std::string showParameter(int index, float raw, float ownGate) {
     case paramTriggerSource:
         if (raw == ownGate)
             return "internal";
-        if (raw == 16.0f)
+        if (raw == float(kTriggerSourceNone))
             return "-----";
         return gateName(raw);
     case paramGateNumber:
@@ -326,11 +316,11 @@ std::string showParameter(int index, float raw, float ownGate) {
         return number(raw);
     case paramReleaseCurve:
         if (raw >= 0.0f && raw < 3.0f && isWhole(raw))
-            return kCurveNames[int(raw)];
+            return kReleaseCurveNames[int(raw)];
         return number(raw);
     case paramTriggerFilter:
         if (raw >= 0.0f && raw < 4.0f && isWhole(raw))
-            return kFilterNames[int(raw)];
+            return kTriggerFilterNames[int(raw)];
         return number(raw);
     default:
         return number(raw);

@@ -1,106 +1,159 @@
 #include "host/Plot.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
-#include "host/Image.h"
+#include "host/PngFile.h"
 #include "host/TrackMeter.h"
 
 namespace {
 
+struct Colour {
+    int r, g, b;
+};
+
 constexpr Colour kBackground{18, 20, 24};
 constexpr Colour kLane{28, 31, 37};
-constexpr Colour kGrid{52, 56, 64};
-constexpr Colour kText{205, 210, 220};
-constexpr Colour kDimText{130, 136, 148};
+constexpr Colour kGrid{58, 63, 72};
+constexpr Colour kText{215, 220, 228};
+constexpr Colour kDimText{140, 146, 158};
 constexpr Colour kInput{120, 155, 210};
 constexpr Colour kTrigger{235, 150, 60};
 constexpr Colour kThreshold{240, 70, 70};
 constexpr Colour kOutput{90, 205, 120};
 constexpr Colour kGain{240, 215, 80};
 
-constexpr int kLeft = 70;       // room for the scale labels
-constexpr int kRight = 20;
-constexpr int kTop = 12;
-constexpr int kTitleHeight = 26;
-constexpr int kLaneHeight = 72;
-constexpr int kLaneGap = 6;
+constexpr int kLeft = 104;  // room for the scale labels
+constexpr int kRight = 24;
+constexpr int kTop = 8;
+constexpr int kLegendHeight = 30;
+constexpr int kTitleHeight = 28;
+constexpr int kLaneHeight = 84;
+constexpr int kLaneGap = 8;
 constexpr int kTrackGap = 14;
-constexpr int kAxisHeight = 34;
-constexpr int kTextScale = 2;
+constexpr int kAxisHeight = 44;
+constexpr double kLanePad = 3.0;           // between a lane's edge and its full-scale line
 constexpr double kTriggerFloorDb = -72.0;  // bottom of the trigger lane
+
+constexpr double kTitleSize = 15.0;
+constexpr double kLabelSize = 12.0;
+constexpr double kScaleSize = 10.5;
 
 int trackHeight() { return kTitleHeight + 4 * (kLaneHeight + kLaneGap) + kTrackGap; }
 
 float louder(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
+// x of the middle of plot column `column`.
+double columnX(std::size_t column) { return kLeft + double(column) + 0.5; }
+
 struct Lane {
     int top;
-    int height;
-    int bottom() const { return top + height - 1; }
+    int bottom() const { return top + kLaneHeight; }
     // y of a value in low .. high, low at the bottom.
-    int y(double value, double low, double high) const {
-        double t = std::clamp((value - low) / (high - low), 0.0, 1.0);
-        return bottom() - int(std::lround(t * (height - 1)));
+    double y(double value, double low, double high) const {
+        const double t = std::clamp((value - low) / (high - low), 0.0, 1.0);
+        return bottom() - kLanePad - t * (kLaneHeight - 2 * kLanePad);
     }
 };
 
-void laneFrame(Image& image, const Lane& lane) { image.fill(kLeft, lane.top, kPlotColumns, lane.height, kLane); }
+// A value on a lane's scale and its label in the left margin.
+struct Tick {
+    double value;
+    const char* label;
+    bool strong;  // drawn as a solid line, the others dashed
+};
 
-// Drawn over the lane's content, on a plate of its own so that it stays legible.
-void laneLabel(Image& image, const Lane& lane, const std::string& label, Colour colour) {
-    image.fill(kLeft + 2, lane.top + 2, Image::textWidth(label) + 6, 12, kBackground);
-    image.text(kLeft + 5, lane.top + 4, label, colour);
-}
+constexpr Tick kWaveTicks[] = {{1.0, "+1  (0 dB)", false}, {0.5, "-6 dB", false}, {0.0, "0", true},
+                               {-0.5, "-6 dB", false},    {-1.0, "-1  (0 dB)", false}};
+constexpr Tick kTriggerTicks[] = {{0.0, "0 dBFS", false},   {-12.0, "", false}, {-24.0, "-24 dB", false},
+                                  {-36.0, "", false},       {-48.0, "-48 dB", false}, {-60.0, "", false},
+                                  {-72.0, "-72 dB", false}};
+constexpr Tick kGainTicks[] = {{1.0, "1  (0 dB)", false},
+                               {0.5, "0.5  (-6 dB)", false},
+                               {0.25, "0.25  (-12 dB)", false},
+                               {0.0, "0", false}};
 
-void waveform(Image& image, const Lane& lane, const std::vector<PlotTrace::Column>& columns, bool output) {
-    image.text(kLeft - 18, lane.top, "+1", kDimText);
-    image.text(kLeft - 18, lane.bottom() - 7, "-1", kDimText);
-    image.dottedRow(kLeft, kLeft + kPlotColumns - 1, lane.y(0.0, -1.0, 1.0), kGrid);
-    for (std::size_t x = 0; x < columns.size(); ++x) {
-        const PlotTrace::Column& c = columns[x];
-        if (output ? !c.hasOutput : !c.hasInput)
-            continue;
-        const float lo = output ? c.outMin : c.inMin;
-        const float hi = output ? c.outMax : c.inMax;
-        image.column(kLeft + int(x), lane.y(lo, -1.0, 1.0), lane.y(hi, -1.0, 1.0), output ? kOutput : kInput);
+// The drawing state of one plot: cairo's context and the plot's faces.
+class Canvas {
+public:
+    Canvas(cairo_t* context, const PlotFont& faces) : cr(context), font(faces) {}
+
+    void colour(Colour c, double alpha = 1.0) { cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha); }
+
+    void useFont(double size, bool bold) {
+        cairo_set_font_face(cr, bold ? font.bold() : font.regular());
+        cairo_set_font_size(cr, size);
     }
-}
 
-void triggerLane(Image& image, const Lane& lane, const PlotTrack& track) {
-    image.text(kLeft - 42, lane.top, "0 dBFS", kDimText);
-    image.text(kLeft - 30, lane.bottom() - 7, "-72", kDimText);
-    const auto& columns = track.trace.columns();
-    for (std::size_t x = 0; x < columns.size(); ++x) {
-        if (!columns[x].hasInput || columns[x].trigger <= 0.0f)
-            continue;
-        const double db = toDbfs(columns[x].trigger);
-        image.column(kLeft + int(x), lane.bottom(), lane.y(db, kTriggerFloorDb, 0.0), kTrigger);
+    double textWidth(const std::string& s, double size, bool bold = false) {
+        useFont(size, bold);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, s.c_str(), &extents);
+        return extents.x_advance;
     }
-    const int y = lane.y(track.thresholdDbfs, kTriggerFloorDb, 0.0);
-    image.row(kLeft, kLeft + kPlotColumns - 1, y, kThreshold);
-    const int width = Image::textWidth(track.thresholdLabel);
-    image.fill(kLeft + kPlotColumns - width - 10, y - 10, width + 6, 9, kLane);
-    image.text(kLeft + kPlotColumns - width - 7, y - 9, track.thresholdLabel, kThreshold);
-}
 
-void gainLane(Image& image, const Lane& lane, const std::vector<PlotTrace::Column>& columns) {
-    image.text(kLeft - 18, lane.top, "1", kDimText);
-    image.text(kLeft - 18, lane.bottom() - 7, "0", kDimText);
-    image.dottedRow(kLeft, kLeft + kPlotColumns - 1, lane.y(0.5, 0.0, 1.0), kGrid);
-    int previous = -1;
-    for (std::size_t x = 0; x < columns.size(); ++x) {
-        const PlotTrace::Column& c = columns[x];
-        // Columns whose input is (nearly) silent say nothing about the gain.
-        if (!c.hasOutput || c.inSum <= 1e-9) {
-            previous = -1;
+    // Text with its baseline at y; returns its width.
+    double text(double x, double y, const std::string& s, Colour c, double size, bool bold = false) {
+        const double width = textWidth(s, size, bold);
+        colour(c);
+        cairo_move_to(cr, x, y);
+        cairo_show_text(cr, s.c_str());
+        return width;
+    }
+
+    // Text on a plate of the background, so that it stays legible over the
+    // traces; x, y is the plate's top left corner.
+    void plate(double x, double y, const std::string& s, Colour c, double size) {
+        const double width = textWidth(s, size);
+        colour(kBackground, 0.82);
+        cairo_rectangle(cr, x, y, width + 10, size + 6);
+        cairo_fill(cr);
+        text(x + 5, y + size + 1.5, s, c, size);
+    }
+
+    void rectangle(double x, double y, double width, double height, Colour c) {
+        colour(c);
+        cairo_rectangle(cr, x, y, width, height);
+        cairo_fill(cr);
+    }
+
+    void line(double x0, double y0, double x1, double y1, Colour c, double width, bool dashed = false) {
+        colour(c);
+        cairo_set_line_width(cr, width);
+        const double dash[] = {3.0, 3.0};
+        cairo_set_dash(cr, dash, dashed ? 2 : 0, 0.0);
+        cairo_move_to(cr, x0, y0);
+        cairo_line_to(cr, x1, y1);
+        cairo_stroke(cr);
+        cairo_set_dash(cr, nullptr, 0, 0.0);
+    }
+
+    cairo_t* context() { return cr; }
+
+private:
+    cairo_t* cr;
+    const PlotFont& font;
+};
+
+// A y for 1-pixel lines that falls on a pixel's middle, so that they stay sharp.
+double sharp(double y) { return std::floor(y) + 0.5; }
+
+template <std::size_t n>
+void laneScale(Canvas& canvas, const Lane& lane, const Tick (&ticks)[n], double low, double high) {
+    canvas.rectangle(kLeft, lane.top, kPlotColumns, kLaneHeight, kLane);
+    for (const Tick& tick : ticks) {
+        const double y = lane.y(tick.value, low, high);
+        canvas.line(kLeft, sharp(y), kLeft + kPlotColumns, sharp(y), kGrid, 1.0, !tick.strong);
+        if (*tick.label == 0)
             continue;
-        }
-        const int y = lane.y(std::min(1.0, c.outSum / c.inSum), 0.0, 1.0);
-        image.column(kLeft + int(x), previous < 0 ? y : previous, y, kGain);
-        image.pixel(kLeft + int(x), y + 1, kGain);
-        previous = y;
+        canvas.line(kLeft - 4, sharp(y), kLeft, sharp(y), kDimText, 1.0);
+        const double width = canvas.textWidth(tick.label, kScaleSize);
+        const double baseline = std::clamp(y + kScaleSize * 0.36, lane.top + kScaleSize * 0.75, double(lane.bottom()));
+        canvas.text(kLeft - 7 - width, baseline, tick.label, kDimText, kScaleSize);
     }
 }
 
@@ -112,23 +165,182 @@ double tickStep(double seconds) {
     return 1200.0;
 }
 
-void timeAxis(Image& image, int top, int bottom, long long framesPerColumn, int sampleRate) {
-    const double secondsPerColumn = double(framesPerColumn) / sampleRate;
-    const double span = secondsPerColumn * kPlotColumns;
-    const double step = tickStep(span);
-    for (int k = 0; k * step <= span + 1e-9; ++k) {
-        const int x = kLeft + int(std::lround(k * step / secondsPerColumn));
-        if (x >= kLeft + kPlotColumns)
-            break;
-        for (int y = top; y < bottom; y += 3)
-            image.pixel(x, y, kGrid);
-        image.column(x, bottom, bottom + 4, kDimText);
-        char label[32];
-        std::snprintf(label, sizeof label, step < 1.0 ? "%.2f" : "%.0f", k * step);
-        image.text(x - Image::textWidth(label) / 2, bottom + 8, label, kText);
+struct TimeScale {
+    double secondsPerColumn;
+    double step;
+    // x of every tick, and its time.
+    template <typename F>
+    void forEachTick(F f) const {
+        const double span = secondsPerColumn * kPlotColumns;
+        for (int k = 0; k * step <= span + 1e-9; ++k) {
+            const double x = kLeft + k * step / secondsPerColumn;
+            if (x > kLeft + kPlotColumns)
+                break;
+            f(std::floor(x) + 0.5, k * step);
+        }
     }
-    image.text(kLeft + kPlotColumns - Image::textWidth("seconds"), bottom + 20, "seconds", kDimText);
+};
+
+void timeGrid(Canvas& canvas, const Lane& lane, const TimeScale& time) {
+    time.forEachTick([&](double x, double) { canvas.line(x, lane.top, x, lane.bottom(), kGrid, 1.0, true); });
 }
+
+void timeAxis(Canvas& canvas, int top, const TimeScale& time) {
+    const int decimals = time.step >= 1.0 ? 0 : time.step >= 0.1 ? 1 : 2;
+    time.forEachTick([&](double x, double seconds) {
+        canvas.line(x, top, x, top + 5, kDimText, 1.0);
+        char label[32];
+        std::snprintf(label, sizeof label, "%.*f s", decimals, seconds);
+        const double width = canvas.textWidth(label, kLabelSize);
+        canvas.text(std::min(x - width / 2, double(kLeft + kPlotColumns) - width), top + 19, label, kText,
+                    kLabelSize);
+    });
+    const std::string title = "time in seconds";
+    canvas.text(kLeft + kPlotColumns - canvas.textWidth(title, kScaleSize), top + 35, title, kDimText, kScaleSize);
+}
+
+// The columns [first, last) that hold data, run by run.
+template <typename Has, typename Run>
+void forEachRun(std::size_t count, Has has, Run run) {
+    std::size_t k = 0;
+    while (k < count) {
+        if (!has(k)) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < count && has(end))
+            ++end;
+        run(k, end);
+        k = end;
+    }
+}
+
+// The band between each column's lowest and highest sample, at least a
+// pixel thick, so that silence still shows as a line.
+void waveform(Canvas& canvas, const Lane& lane, const std::vector<PlotTrace::Column>& columns, bool output) {
+    cairo_t* cr = canvas.context();
+    auto has = [&](std::size_t k) { return output ? columns[k].hasOutput : columns[k].hasInput; };
+    auto edges = [&](std::size_t k) {
+        const PlotTrace::Column& c = columns[k];
+        double top = lane.y(output ? c.outMax : c.inMax, -1.0, 1.0);
+        double bottom = lane.y(output ? c.outMin : c.inMin, -1.0, 1.0);
+        const double middle = (top + bottom) / 2;
+        return std::pair{std::min(top, middle - 0.6), std::max(bottom, middle + 0.6)};
+    };
+    forEachRun(columns.size(), has, [&](std::size_t first, std::size_t end) {
+        cairo_move_to(cr, columnX(first) - 0.5, edges(first).first);
+        for (std::size_t k = first; k < end; ++k)
+            cairo_line_to(cr, columnX(k), edges(k).first);
+        cairo_line_to(cr, columnX(end - 1) + 0.5, edges(end - 1).first);
+        cairo_line_to(cr, columnX(end - 1) + 0.5, edges(end - 1).second);
+        for (std::size_t k = end; k-- > first;)
+            cairo_line_to(cr, columnX(k), edges(k).second);
+        cairo_line_to(cr, columnX(first) - 0.5, edges(first).second);
+        cairo_close_path(cr);
+    });
+    canvas.colour(output ? kOutput : kInput);
+    cairo_fill(cr);
+}
+
+// The trigger level as an area over the lane's floor, its edge drawn
+// brighter, and the threshold across it.
+void triggerLane(Canvas& canvas, const Lane& lane, const PlotTrack& track) {
+    cairo_t* cr = canvas.context();
+    const auto& columns = track.trace.columns();
+    auto level = [&](std::size_t k) {
+        const float trigger = columns[k].trigger;
+        return lane.y(trigger > 0.0f ? toDbfs(trigger) : kTriggerFloorDb, kTriggerFloorDb, 0.0);
+    };
+    auto has = [&](std::size_t k) { return columns[k].hasInput; };
+    auto edge = [&](std::size_t first, std::size_t end) {
+        cairo_line_to(cr, columnX(first) - 0.5, level(first));
+        for (std::size_t k = first; k < end; ++k)
+            cairo_line_to(cr, columnX(k), level(k));
+        cairo_line_to(cr, columnX(end - 1) + 0.5, level(end - 1));
+    };
+    forEachRun(columns.size(), has, [&](std::size_t first, std::size_t end) {
+        cairo_move_to(cr, columnX(first) - 0.5, lane.bottom());
+        edge(first, end);
+        cairo_line_to(cr, columnX(end - 1) + 0.5, lane.bottom());
+        cairo_close_path(cr);
+    });
+    canvas.colour(kTrigger, 0.62);
+    cairo_fill(cr);
+    forEachRun(columns.size(), has, [&](std::size_t first, std::size_t end) {
+        cairo_move_to(cr, columnX(first) - 0.5, level(first));
+        edge(first, end);
+    });
+    canvas.colour(kTrigger);
+    cairo_set_line_width(cr, 1.2);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+
+    const double y = lane.y(track.thresholdDbfs, kTriggerFloorDb, 0.0);
+    canvas.line(kLeft, y, kLeft + kPlotColumns, y, kThreshold, 1.6);
+    // The label at the line's right end, above it unless that would cover
+    // the lane's own label or leave the lane.
+    const double width = canvas.textWidth(track.thresholdLabel, kLabelSize) + 10;
+    const double plateHeight = kLabelSize + 6;
+    const double above = y - plateHeight - 2;
+    const double at = above >= lane.top + plateHeight + 4 ? above : std::min(y + 3, lane.bottom() - plateHeight);
+    canvas.plate(kLeft + kPlotColumns - width - 4, at, track.thresholdLabel, kThreshold, kLabelSize);
+}
+
+// The estimated gain as a line, broken where the input is (nearly) silent:
+// such columns say nothing about the gain.
+void gainLane(Canvas& canvas, const Lane& lane, const std::vector<PlotTrace::Column>& columns) {
+    cairo_t* cr = canvas.context();
+    auto has = [&](std::size_t k) { return columns[k].hasOutput && columns[k].inSum > 1e-9; };
+    auto gain = [&](std::size_t k) { return lane.y(std::min(1.0, columns[k].outSum / columns[k].inSum), 0.0, 1.0); };
+    forEachRun(columns.size(), has, [&](std::size_t first, std::size_t end) {
+        cairo_move_to(cr, columnX(first) - 0.5, gain(first));
+        for (std::size_t k = first; k < end; ++k)
+            cairo_line_to(cr, columnX(k), gain(k));
+        cairo_line_to(cr, columnX(end - 1) + 0.5, gain(end - 1));
+    });
+    canvas.colour(kGain);
+    cairo_set_line_width(cr, 1.7);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+}
+
+// What each colour stands for, in one row above the tracks.
+void legend(Canvas& canvas, int top) {
+    struct Entry {
+        const char* name;
+        Colour colour;
+        bool area;  // a filled swatch, else a line
+    };
+    const Entry entries[] = {{"input", kInput, true},
+                             {"trigger level", kTrigger, true},
+                             {"threshold", kThreshold, false},
+                             {"output", kOutput, true},
+                             {"gain, estimated", kGain, false}};
+    double x = kLeft;
+    const double middle = top + kLegendHeight / 2.0 - 2;
+    for (const Entry& e : entries) {
+        if (e.area)
+            canvas.rectangle(x, middle - 5, 18, 10, e.colour);
+        else
+            canvas.line(x, middle, x + 18, middle, e.colour, 2.0);
+        x += 24;
+        x += canvas.text(x, middle + kLabelSize * 0.36, e.name, kText, kLabelSize) + 22;
+    }
+}
+
+void clipTo(Canvas& canvas, const Lane& lane) {
+    cairo_rectangle(canvas.context(), kLeft, lane.top, kPlotColumns, kLaneHeight);
+    cairo_clip(canvas.context());
+}
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
 
 }  // namespace
 
@@ -172,30 +384,50 @@ void PlotTrace::addOutput(long long firstFrame, const float* left, const float* 
 
 long long plotFramesPerColumn(long long frames) { return std::max(1LL, (frames + kPlotColumns - 1) / kPlotColumns); }
 
-void writePlot(const std::string& path, const std::vector<PlotTrack>& tracks, long long framesPerColumn,
-               int sampleRate) {
-    const int height = kTop + int(tracks.size()) * trackHeight() + kAxisHeight;
-    Image image(kLeft + kPlotColumns + kRight, height, kBackground);
-    int y = kTop;
+int plotWidth() { return kLeft + kPlotColumns + kRight; }
+
+int plotHeight(int tracks) { return kTop + kLegendHeight + tracks * trackHeight() + kAxisHeight; }
+
+void writePlot(const std::string& path, const std::string& name, const PlotFont& font,
+               const std::vector<PlotTrack>& tracks, long long framesPerColumn, int sampleRate) {
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, plotWidth(), plotHeight(int(tracks.size()))));
+    std::unique_ptr<cairo_t, ContextDeleter> context(cairo_create(surface.get()));
+    Canvas canvas(context.get(), font);
+    canvas.rectangle(0, 0, plotWidth(), plotHeight(int(tracks.size())), kBackground);
+    legend(canvas, kTop);
+    const TimeScale time{double(framesPerColumn) / sampleRate, tickStep(double(framesPerColumn) / sampleRate * kPlotColumns)};
+    int y = kTop + kLegendHeight;
     for (const PlotTrack& track : tracks) {
-        image.text(kLeft, y + 4, track.title, kText, kTextScale);
+        canvas.text(kLeft, y + 19, track.title, kText, kTitleSize, true);
         y += kTitleHeight;
-        const Lane input{y, kLaneHeight};
-        const Lane trigger{input.top + kLaneHeight + kLaneGap, kLaneHeight};
-        const Lane output{trigger.top + kLaneHeight + kLaneGap, kLaneHeight};
-        const Lane gain{output.top + kLaneHeight + kLaneGap, kLaneHeight};
-        for (const Lane& lane : {input, trigger, output, gain})
-            laneFrame(image, lane);
-        waveform(image, input, track.trace.columns(), false);
-        triggerLane(image, trigger, track);
-        waveform(image, output, track.trace.columns(), true);
-        gainLane(image, gain, track.trace.columns());
-        laneLabel(image, input, "input", kInput);
-        laneLabel(image, trigger, track.triggerLabel, kTrigger);
-        laneLabel(image, output, track.outputLabel, kOutput);
-        laneLabel(image, gain, "gain, estimated: sum |out| / sum |in| per column (dotted: 0.5, -6 dB)", kGain);
-        y = gain.top + kLaneHeight + kLaneGap + kTrackGap;
+        const Lane input{y};
+        const Lane trigger{input.bottom() + kLaneGap};
+        const Lane output{trigger.bottom() + kLaneGap};
+        const Lane gain{output.bottom() + kLaneGap};
+        laneScale(canvas, input, kWaveTicks, -1.0, 1.0);
+        laneScale(canvas, trigger, kTriggerTicks, kTriggerFloorDb, 0.0);
+        laneScale(canvas, output, kWaveTicks, -1.0, 1.0);
+        laneScale(canvas, gain, kGainTicks, 0.0, 1.0);
+        for (const Lane& lane : {input, trigger, output, gain}) {
+            cairo_save(canvas.context());
+            clipTo(canvas, lane);
+            timeGrid(canvas, lane, time);
+            if (lane.top == input.top || lane.top == output.top)
+                waveform(canvas, lane, track.trace.columns(), lane.top == output.top);
+            else if (lane.top == trigger.top)
+                triggerLane(canvas, lane, track);
+            else
+                gainLane(canvas, lane, track.trace.columns());
+            cairo_restore(canvas.context());
+        }
+        canvas.plate(kLeft + 3, input.top + 3, "input", kInput, kLabelSize);
+        canvas.plate(kLeft + 3, trigger.top + 3, track.triggerLabel, kTrigger, kLabelSize);
+        canvas.plate(kLeft + 3, output.top + 3, track.outputLabel, kOutput, kLabelSize);
+        canvas.plate(kLeft + 3, gain.top + 3, "gain, estimated: sum |out| / sum |in| per column", kGain,
+                     kLabelSize);
+        y = gain.bottom() + kLaneGap + kTrackGap;
     }
-    timeAxis(image, kTop, y - kTrackGap, framesPerColumn, sampleRate);
-    image.writePng(path);
+    timeAxis(canvas, y - kTrackGap - kLaneGap + 2, time);
+    writePng(surface.get(), path, name);
 }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/PlotFont.h"
+
 // Per-column extremes of one track, gathered block by block while it renders.
 class PlotTrace {
 public:
@@ -53,6 +55,11 @@ constexpr int kPlotColumns = 1100;
 // Frames per column for a run whose longest file has `frames` frames.
 long long plotFramesPerColumn(long long frames);
 
-// Draws the tracks and writes a PNG file; throws when it cannot be written.
-void writePlot(const std::string& path, const std::vector<PlotTrack>& tracks, long long framesPerColumn,
-               int sampleRate);
+// The picture's size for a number of tracks.
+int plotWidth();
+int plotHeight(int tracks);
+
+// Draws the tracks and writes a PNG file to path; throws, naming `name`,
+// when it cannot be written.
+void writePlot(const std::string& path, const std::string& name, const PlotFont& font,
+               const std::vector<PlotTrack>& tracks, long long framesPerColumn, int sampleRate);

@@ -11,6 +11,7 @@
 #include "core/Parameters.h"
 #include "host/Interrupt.h"
 #include "host/LookAheadSetting.h"
+#include "host/OutputFormat.h"
 #include "host/PendingFile.h"
 #include "host/Progress.h"
 #include "host/RenderError.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr float kSourceNone = 16.0f;
+constexpr float kSourceNone = float(kTriggerSourceNone);
 
 void note(const RunOptions& run, const std::string& text) {
     if (!run.quiet)
@@ -155,7 +156,7 @@ PlotTrack makePlotTrack(Track& t, long long framesPerColumn) {
     PlotTrack plot(PlotTrace(framesPerColumn, kPlotColumns));
     const float source = t.instance->parameter(paramTriggerSource);
     const float threshold = t.instance->parameter(paramThreshold);
-    plot.title = "Track " + std::to_string(t.number) + "  " + fileName(t.options->input) + " -> " +
+    plot.title = "Track " + std::to_string(t.number) + "  " + fileName(t.options->input) + " \u2192 " +
                  fileName(t.options->output) + "   " + gateName(t.gate);
     const std::string trigger = "trigger level of the own input, " + t.triggerView->description() +
                                 " (display copy computed by the renderer)";
@@ -168,8 +169,7 @@ PlotTrack makePlotTrack(Track& t, long long framesPerColumn) {
     plot.outputLabel = t.rawLatency && t.latency > 0
                            ? "output as written, " + std::to_string(t.latency) + " frames late (--raw-latency)"
                            : "output";
-    // The plug-in's threshold amplitude: 10^((90 - threshold) / 20) / 32768.
-    plot.thresholdDbfs = 90.0 - double(threshold) - 20.0 * std::log10(32768.0);
+    plot.thresholdDbfs = thresholdToDbfs(threshold);
     plot.thresholdLabel = "threshold " + showParameter(paramThreshold, threshold, t.gate);
     return plot;
 }
@@ -192,101 +192,149 @@ TrackReport report(Track& t) {
     return r;
 }
 
-}  // namespace
-
-RenderResult render(const RunOptions& run, const std::vector<TrackOptions>& options) {
-    const auto started = std::chrono::steady_clock::now();
-    RunTiming timing;
-    // Declared before the tracks, so that their instances close before the
-    // library is unloaded.
+// What one run holds from setting up to committing. The library comes
+// before the tracks, so that their instances close before it is unloaded.
+struct Run {
+    const RunOptions& options;
     std::unique_ptr<PluginLibrary> library;
     std::optional<PendingFile> plotFile;
-    std::vector<Track> tracks(options.size());
+    std::optional<PlotFont> plotFont;
+    std::vector<Track> tracks;
+    long long timeline = 0;          // frames the stream runs for, latency included
+    long long framesPerColumn = 1;   // of the plot
+    RunTiming timing;
 
-    readSettings(run, tracks, options);
-    const std::vector<std::string> editorPaths = editorPicturePaths(run, options);
-    openFiles(tracks);
-    if (!run.plotPath.empty())
-        plotFile.emplace(run.plotPath);
-    library = std::make_unique<PluginLibrary>(run.pluginPath.empty() ? defaultPluginPath() : run.pluginPath);
-    createInstances(run, *library, tracks);
-    for (Track& t : tracks)
+    Run(const RunOptions& run, std::size_t trackCount) : options(run), tracks(trackCount) {}
+    int sampleRate() const { return tracks.front().reader->sampleRate(); }
+};
+
+// Everything checked and opened before the first block: the settings, the
+// files, the plug-in, one instance per track with its program and
+// parameters, the gates, and the editor captures.
+void setUp(Run& r, const std::vector<TrackOptions>& options) {
+    readSettings(r.options, r.tracks, options);
+    const std::vector<std::string> editorPaths = editorPicturePaths(r.options, options);
+    openFiles(r.tracks);
+    if (!r.options.plotPath.empty()) {
+        r.plotFile.emplace(r.options.plotPath);
+        r.plotFont.emplace();
+    }
+    r.library = std::make_unique<PluginLibrary>(r.options.pluginPath.empty() ? defaultPluginPath()
+                                                                             : r.options.pluginPath);
+    createInstances(r.options, *r.library, r.tracks);
+    for (Track& t : r.tracks)
         applySettings(t);
-    checkGates(run, tracks);
+    checkGates(r.options, r.tracks);
     for (std::size_t k = 0; k < editorPaths.size(); ++k)
-        tracks[k].editor = std::make_unique<EditorCapture>(*tracks[k].instance, editorPaths[k],
-                                                           tracks[k].reader->sampleRate(), library->path());
+        r.tracks[k].editor = std::make_unique<EditorCapture>(*r.tracks[k].instance, editorPaths[k],
+                                                             r.tracks[k].reader->sampleRate(), r.library->path());
+}
 
-    long long timeline = 0;
+// Resumes every instance and sizes the stream and the plot by the longest
+// track; returns each track's report as it stands before the first block.
+std::vector<TrackReport> start(Run& r) {
     long long longestFile = 0;
-    for (Track& t : tracks) {
+    for (Track& t : r.tracks) {
         t.instance->resume();
-        t.prepare(run.rawLatency, run.blockFrames);
-        timeline = std::max(timeline, t.timeline());
+        t.prepare(r.options.rawLatency, r.options.blockFrames);
+        r.timeline = std::max(r.timeline, t.timeline());
         longestFile = std::max({longestFile, t.inputFrames, t.outputFrames});
     }
-    const long long framesPerColumn = plotFramesPerColumn(longestFile);
-    RenderResult result;
-    for (Track& t : tracks) {
-        if (plotFile)
-            t.plot = makePlotTrack(t, framesPerColumn);
-        result.tracks.push_back(report(t));
+    r.framesPerColumn = plotFramesPerColumn(longestFile);
+    std::vector<TrackReport> reports;
+    for (Track& t : r.tracks) {
+        if (r.plotFile)
+            t.plot = makePlotTrack(t, r.framesPerColumn);
+        reports.push_back(report(t));
     }
+    return reports;
+}
 
-    const int rate = tracks.front().reader->sampleRate();
-    Progress progress(timeline, rate, !run.quiet);
-    for (long long position = 0; position < timeline; position += run.blockFrames) {
+// The stream, block by block, each block through the tracks in order.
+void process(Run& r) {
+    Progress progress(r.timeline, r.sampleRate(), !r.options.quiet);
+    for (long long position = 0; position < r.timeline; position += r.options.blockFrames) {
         if (interrupted())
             throw RenderError("interrupted; the outputs were not written");
-        const int n = int(std::min<long long>(run.blockFrames, timeline - position));
-        for (Track& t : tracks)
-            t.renderBlock(position, n, timing);
-        for (Track& t : tracks)
+        const int n = int(std::min<long long>(r.options.blockFrames, r.timeline - position));
+        for (Track& t : r.tracks)
+            t.renderBlock(position, n, r.timing);
+        for (Track& t : r.tracks)
             if (t.editor)
                 t.editor->advance(position + n);
         progress.update(position + n);
     }
     progress.finish();
+}
 
-    for (Track& t : tracks) {
+// Completes every file under its temporary name: the audio, the plot, the
+// editor pictures. Any of them may still fail here.
+void finish(Run& r) {
+    for (Track& t : r.tracks) {
         {
-            Stopwatch watch(timing.writing);
+            Stopwatch watch(r.timing.writing);
             t.writer->finish();
         }
-        timing.encoding += t.writer->writingSeconds();
+        r.timing.encoding += t.writer->writingSeconds();
     }
-    if (plotFile) {
+    if (r.plotFile) {
         std::vector<PlotTrack> plots;
-        for (Track& t : tracks)
+        for (Track& t : r.tracks)
             plots.push_back(std::move(*t.plot));
-        writePlot(plotFile->temporaryPath(), plots, framesPerColumn, rate);
+        writePlot(r.plotFile->temporaryPath(), r.plotFile->path(), *r.plotFont, plots, r.framesPerColumn,
+                  r.sampleRate());
     }
-    for (Track& t : tracks)
+    for (Track& t : r.tracks)
         if (t.editor)
             t.editor->write();
-    for (Track& t : tracks)
+}
+
+// Moves every finished file to its name; returns the editor pictures.
+std::vector<std::string> commit(Run& r) {
+    for (Track& t : r.tracks)
         t.writer->commit();
-    if (plotFile)
-        plotFile->commit();
-    for (Track& t : tracks)
+    if (r.plotFile)
+        r.plotFile->commit();
+    std::vector<std::string> pictures;
+    for (Track& t : r.tracks)
         if (t.editor) {
             t.editor->commit();
-            result.editorPictures.push_back(t.editor->path());
+            pictures.push_back(t.editor->path());
         }
+    return pictures;
+}
 
+// The reports completed with what was measured while rendering, and the
+// run's timing.
+void completeReports(const Run& r, RenderResult& result, std::chrono::steady_clock::time_point started) {
     long long longestInput = 0;
-    for (std::size_t k = 0; k < tracks.size(); ++k) {
-        TrackReport& r = result.tracks[k];
-        r.inputFrames = tracks[k].inputFrames;
-        r.outputFrames = tracks[k].outputFrames;
-        r.peakIn = tracks[k].meter.inputPeak();
-        r.peakOut = tracks[k].meter.outputPeak();
-        r.openShare = tracks[k].meter.openShare();
-        longestInput = std::max(longestInput, tracks[k].inputFrames);
+    for (std::size_t k = 0; k < r.tracks.size(); ++k) {
+        const Track& t = r.tracks[k];
+        TrackReport& report = result.tracks[k];
+        report.inputFrames = t.inputFrames;
+        report.outputFrames = t.outputFrames;
+        report.peakIn = t.meter.inputPeak();
+        report.peakOut = t.meter.outputPeak();
+        report.openShare = t.meter.openShare();
+        longestInput = std::max(longestInput, t.inputFrames);
     }
-    timing.total = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    timing.tracks = int(tracks.size());
-    timing.audioSeconds = double(longestInput) / rate;
-    result.timing = timing;
+    result.timing = r.timing;
+    result.timing.total = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    result.timing.tracks = int(r.tracks.size());
+    result.timing.audioSeconds = double(longestInput) / r.sampleRate();
+}
+
+}  // namespace
+
+RenderResult render(const RunOptions& options, const std::vector<TrackOptions>& trackOptions) {
+    const auto started = std::chrono::steady_clock::now();
+    Run run(options, trackOptions.size());
+    setUp(run, trackOptions);
+    RenderResult result;
+    result.tracks = start(run);
+    process(run);
+    finish(run);
+    result.editorPictures = commit(run);
+    completeReports(run, result, started);
     return result;
 }

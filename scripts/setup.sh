@@ -2,15 +2,15 @@
 # Installs what building and testing need on a Debian machine (run as root,
 # or with sudo available): compilers, the MinGW-w64 cross compilers, Wine for
 # 32- and 64-bit Windows programs, a virtual X display, GoogleTest, Google
-# Benchmark, libsndfile and libpng for the offline renderer, and FreeType
-# and the Liberation fonts for the editor's text, xcb for the Linux editor
-# (with XTest and X-Resource for its tests). Does nothing
-# for packages already installed.
+# Benchmark, libsndfile and cairo for the offline renderer, libpng for the
+# editor tests, FreeType and the Liberation fonts for the editor's and the
+# plot's text, and xcb for the Linux editor (with XTest and X-Resource for
+# its tests). Does nothing for packages already installed.
 set -euo pipefail
 packages=(
   cmake make g++ binutils pkg-config file
   googletest libgtest-dev libbenchmark-dev
-  libsndfile1-dev libpng-dev zlib1g-dev
+  libsndfile1-dev libpng-dev zlib1g-dev libcairo2-dev
   libfreetype-dev fonts-liberation
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine32:i386 wine64

@@ -113,13 +113,14 @@ TEST_F(HostInterface, NamesFitTheirBuffers) {
     }
 }
 
-TEST_F(HostInterface, ParameterTextQueriesWriteNothing) {
+TEST_F(HostInterface, ParameterTextQueriesWriteAnEmptyTextAndNothingElse) {
     AEffect* e = create();
     for (VstInt32 op : {effGetParamLabel, effGetParamDisplay, effGetParamName})
-        for (VstInt32 index : {0, 5, 10, 11, -1}) {
+        for (VstInt32 index : {0, 5, 10, 11, -1, 1 << 30}) {
             char buffer[16] = "untouched";
             EXPECT_EQ(dispatch(e, op, index, 0, buffer), 0);
-            EXPECT_STREQ(buffer, "untouched");
+            EXPECT_STREQ(buffer, "") << "opcode " << op << ", index " << index << ": the old text is gone";
+            EXPECT_STREQ(buffer + 1, "ntouched") << "only the terminating zero is written";
             EXPECT_EQ(dispatch(e, op, index, 0, nullptr), 0);
         }
 }

@@ -1,7 +1,11 @@
 // The look-ahead setting, its file, and the latency reported to the host.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <limits>
 
 #include "core/LookAhead.h"
@@ -34,9 +38,10 @@ TEST_F(LookAhead, LatencyFollowsTheStoredTimeAndTheSampleRate) {
         {"lookAhead=0\n", 0, 0},          {"lookAhead=5\n", 0, 220},        {"lookAhead=10\n", 0, 441},
         {"lookAhead=7\n", 0, 308},        {"lookAhead=5\n", 48000, 240},    {"lookAhead=10\n", 48000, 480},
         {"lookAhead=10\n", 96000, 960},   {"lookAhead=10\n", 192000, 1920}, {"lookAhead=5\n", 22050, 110},
-        // Delays past the 2048-frame ring are reported as the ring applies them.
-        {"lookAhead=47\n", 0, 24},        {"lookAhead=4294967295\n", 0, 365},
-        {"lookAhead=16777217\n", 0, 453},
+        // Delays the 2048-frame ring cannot hold are limited to its longest.
+        {"lookAhead=47\n", 0, 2047},      {"lookAhead=4294967295\n", 0, 2047},
+        {"lookAhead=16777217\n", 0, 2047}, {"lookAhead=3000\n", 0, 2047},
+        {"lookAhead=10\n", 384000, 2047},  {"lookAhead=10\n", 250000, 2047},
     };
     for (const Row& r : rows) {
         writeSettings(r.stored);
@@ -163,6 +168,51 @@ TEST_F(LookAhead, UnreadableSettingsMeanNoValue) {
     std::uint32_t ms = 0;
     EXPECT_FALSE(readLookAheadFile("", ms));
     EXPECT_FALSE(readLookAheadFile("/nonexistent/settings.ini", ms));
+}
+
+TEST_F(LookAhead, ASettingsPathThatIsNoRegularFileMeansNoValueWithoutWaiting) {
+    struct Row {
+        const char* what;
+        void (*make)(const std::string& path, int& writer);
+    };
+    const Row rows[] = {
+        {"an empty FIFO", [](const std::string& p, int&) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a FIFO with a writer and a settings line in it",
+         [](const std::string& p, int& writer) {
+             ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+             writer = ::open(p.c_str(), O_RDWR | O_NONBLOCK);
+             ASSERT_GE(writer, 0);
+             ASSERT_EQ(::write(writer, "lookAhead=10\n", 13), 13);
+         }},
+        {"an endless device", [](const std::string& p, int&) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }},
+        {"a terminal-like device", [](const std::string& p, int&) { ASSERT_EQ(::symlink("/dev/null", p.c_str()), 0); }},
+    };
+    for (const Row& r : rows) {
+        const std::string path = settingsPath().string();
+        std::filesystem::create_directories(settingsPath().parent_path());
+        std::filesystem::remove(path);
+        int writer = -1;
+        r.make(path, writer);
+        auto created = std::async(std::launch::async, [this] { return create(); });
+        if (created.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let the stuck reader go before failing, so the test run ends.
+            const int unblock = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+            ::close(unblock);
+            created.wait();
+            ADD_FAILURE() << r.what << ": creating an instance waited on the settings path";
+        }
+        AEffect* e = created.get();
+        ASSERT_NE(e, nullptr) << r.what;
+        EXPECT_EQ(gate(e).lookAhead.load(), 0u) << r.what << " holds no setting";
+        EXPECT_EQ(e->initialDelay, 0) << r.what;
+        std::uint32_t ms = 77;
+        EXPECT_FALSE(readLookAheadFile(path, ms)) << r.what;
+        EXPECT_EQ(ms, 77u) << r.what;
+        destroy(e);
+        if (writer >= 0)
+            ::close(writer);
+        std::filesystem::remove(path);
+    }
 }
 
 TEST_F(LookAhead, SettingsPathFollowsTheConfigHome) {

@@ -1,7 +1,11 @@
 // The parameter setter, the getter and the programs.
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <limits>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/core/TestHost.h"
 
@@ -206,4 +210,73 @@ TEST_F(Parameters, ProgramNamesAreCutToTheRecord) {
     char name[kVstMaxProgNameLen];
     dispatch(e, effGetProgramName, 0, 0, name);
     EXPECT_STREQ(name, "Snare") << "a rename touches the current program only";
+}
+
+TEST_F(Parameters, ProgramChangesAndParameterChangesOnTwoThreadsShareTheRecordsSafely) {
+    // One host thread switches programs and renames them while another
+    // automates. Every record word ends as one of the values written to it,
+    // and ThreadSanitizer builds see any plain access on the way.
+    AEffect* e = create();
+    GateEffect& g = gate(e);
+    std::atomic<bool> stop{false};
+    std::thread programs([&] {
+        char name[kVstMaxProgNameLen] = "";
+        for (int k = 0; !stop.load(); ++k) {
+            dispatch(e, effSetProgram, 0, k % kNumPrograms);
+            dispatch(e, effSetProgramName, 0, 0, const_cast<char*>(k % 2 != 0 ? "Odd" : "Even"));
+            dispatch(e, effGetProgramName, 0, 0, name);
+        }
+    });
+    for (int k = 0; k < 20000; ++k) {
+        e->setParameter(e, paramThreshold, float(40 + k % 3));
+        e->setParameter(e, paramZoom, float(3 + k % 2));
+    }
+    stop.store(true);
+    programs.join();
+    for (int k = 0; k < kNumPrograms; ++k) {
+        const GateProgram p = g.program(k);
+        EXPECT_TRUE(p.threshold == factoryPrograms[k].threshold || (p.threshold >= 40 && p.threshold <= 42))
+            << "program " << k << " threshold " << p.threshold;
+        EXPECT_TRUE(p.zoom == factoryPrograms[k].zoom || p.zoom == 3 || p.zoom == 4) << "program " << k;
+        EXPECT_EQ(p.hold, factoryPrograms[k].hold) << "program " << k << ": an untouched word keeps its value";
+        const std::string name = p.name;
+        EXPECT_TRUE(name == factoryPrograms[k].name || name == "Odd" || name == "Even")
+            << "program " << k << " named \"" << name << '"';
+    }
+}
+
+TEST_F(Parameters, AGateSpoiltByANonFiniteValueRecoversWithTheNextProgram) {
+    // A tone in every fourth block triggers the gate while the host sends a
+    // NaN value, then the program changes as the tone sounds: the very next
+    // block is finite, and the tone opens the gate.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (VstInt32 index : {paramAttack, paramRelease, paramSoftgate}) {
+        AEffect* e = create();
+        std::vector<float> left(256), right(256), outL(256), outR(256);
+        float* in[2] = {left.data(), right.data()};
+        float* out[2] = {outL.data(), outR.data()};
+        auto block = [&](int k) {
+            for (int i = 0; i < 256; ++i)
+                left[i] = right[i] = k % 4 != 0 ? 0.0f : (i % 50 < 25 ? 0.9f : -0.9f);
+            e->processReplacing(e, in, out, 256);
+            bool finite = true;
+            for (int i = 0; i < 256; ++i)
+                finite = finite && std::isfinite(outL[i]) && std::isfinite(outR[i]);
+            return finite;
+        };
+        e->setParameter(e, paramThreshold, 60.0f);
+        e->setParameter(e, paramHold, 0.0f);
+        e->setParameter(e, index, nan);
+        bool spoilt = false;
+        for (int k = 0; k < 40; ++k)
+            spoilt = !block(k) || spoilt;
+        EXPECT_TRUE(spoilt) << "parameter " << index << ": NaN reached the output";
+        dispatch(e, effSetProgram, 0, 1);
+        EXPECT_TRUE(block(40)) << "parameter " << index << ": the first block after the program change is finite";
+        for (int k = 41; k < 60; ++k)
+            ASSERT_TRUE(block(k)) << "parameter " << index << ", block " << k;
+        ASSERT_TRUE(block(60));
+        EXPECT_EQ(std::abs(outL[255]), 0.9f) << "parameter " << index << ": the tone opens the gate again";
+        destroy(e);
+    }
 }

@@ -6,8 +6,8 @@
 
 #include "editor/EditorGeometry.h"
 #include "editor/EditorSkin.h"
-#include "resources/SkinArt.h"
-#include "resources/SkinBitmaps.h"
+#include "editor/SkinArt.h"
+#include "editor/SkinBitmaps.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST(SkinBitmaps, NineBitmapsLoadByIdAtTheirSizes) {
 // The bitmaps in resources/generated are the art code's output: a change to
 // the art that was not regenerated (or a hand edit) shows up here.
 TEST(SkinBitmaps, CarriedBitmapsAreWhatTheArtCodeDraws) {
-    for (const SkinArtFile& f : skinArtFiles) {
+    for (const SkinBitmapFile& f : skinBitmapFiles) {
         Surface drawn, carried;
         ASSERT_TRUE(drawSkinArt(f.id, drawn));
         ASSERT_TRUE(loadSkinBitmap(nullptr, f.id, carried));

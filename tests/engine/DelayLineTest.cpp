@@ -20,7 +20,7 @@ BlockSettings openGate(float rate, std::uint32_t lookAhead) {
 
 }  // namespace
 
-TEST(DelayLine, LengthFromLookAheadAndRateWrapsIntoTheRing) {
+TEST(DelayLine, LengthFromLookAheadAndRateIsLimitedToTheRing) {
     struct Row {
         std::uint32_t ms;
         float rate;
@@ -31,12 +31,14 @@ TEST(DelayLine, LengthFromLookAheadAndRateWrapsIntoTheRing) {
     const Row rows[] = {
         {0, 44100, 0},      {5, 44100, 220},     {10, 44100, 441},   {5, 48000, 240},  {10, 48000, 480},
         {10, 96000, 960},   {5, 192000, 960},    {10, 192000, 1920}, {7, 44100, 308},  {10, 22050, 220},
-        {10, 204800, 0},    // 2048 frames: once round the ring, no delay
-        {47, 44100, 24},    // 2072.7 -> 2072 -> 24
-        {1, -44100, 2004},  // -44.1 -> -44, the same ring offset as 2004
-        {0, nan, 0},        {10, nan, 0},        {10, inf, 0},       {10, -inf, 0},    {10, 0, 0},
-        {10, 1e-30f, 0},    {4294967295u, 44100, 365},               {16777217, 44100, 453},
-        {4294967295u, 3.4e38f, 0},               // a multiple of 2048 far beyond any integer type
+        {10, 204700, 2047}, {10, 204799, 2047},  // the longest delay that fits, and just below the next frame
+        // Delays the ring cannot hold are limited to its longest, 2047 frames.
+        {10, 204800, 2047}, {10, 250000, 2047},  {10, 384000, 2047}, {47, 44100, 2047}, {3000, 44100, 2047},
+        {4294967295u, 44100, 2047},              {16777217, 44100, 2047},               {10, inf, 2047},
+        {4294967295u, 3.4e38f, 2047},
+        // No delay for what is not a length.
+        {1, -44100, 0},     {0, nan, 0},         {10, nan, 0},       {10, -inf, 0},    {10, 0, 0},
+        {10, 1e-30f, 0},
     };
     for (const Row& r : rows)
         EXPECT_EQ(lookAheadFrames(r.ms, r.rate), r.frames) << r.ms << " ms at " << r.rate;
@@ -48,7 +50,8 @@ TEST(DelayLine, AnImpulseComesOutDelayedByTheLookAhead) {
         float rate;
         std::size_t at;
     };
-    const Row rows[] = {{0, 44100, 0}, {5, 44100, 220}, {10, 44100, 441}, {10, 96000, 960}, {7, 48000, 336}};
+    const Row rows[] = {{0, 44100, 0},     {5, 44100, 220}, {10, 44100, 441},
+                        {10, 96000, 960}, {7, 48000, 336}, {10, 384000, 2047}};
     for (const Row& r : rows) {
         SyncMatrix sync{};
         Stereo in(3000);

@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ExactMath.h"
-
-float thresholdAmplitudeFor(float threshold) {
-    return float(exactPow(10.0, (90.0 - double(threshold)) / 20.0) / 32768.0);
-}
+#include "engine/ParameterUnits.h"
 
 BlockSettings programSettings(int program, float gate, float sampleRate, std::uint32_t lookAhead) {
     struct Row {
@@ -19,39 +15,39 @@ BlockSettings programSettings(int program, float gate, float sampleRate, std::ui
         {15, 69, 20, 700, 0, 2, 0},  {15, 69, 20, 700, 0, 2, 0}, {15, 69, 20, 700, 0, 2, 0},
     };
     const Row& r = rows[program];
-    BlockSettings s{};
-    s.thresholdAmplitude = thresholdAmplitudeFor(r.threshold);
-    s.attack = r.attack;
-    s.hold = r.hold;
-    s.release = r.release;
-    s.softgate = r.softgate;
-    s.releaseCurve = r.curve;
-    s.triggerSource = gate;
-    s.gateNumber = gate;
-    s.triggerFilter = r.filter;
-    s.sampleRate = sampleRate;
-    s.lookAhead = lookAhead;
-    s.listen = false;
-    s.highestUsedGate = gate < 16 ? std::int32_t(gate) : 0;
-    return s;
+    return BlockSettings{
+        .thresholdAmplitude = thresholdToAmplitude(r.threshold),
+        .attack = r.attack,
+        .hold = r.hold,
+        .release = r.release,
+        .softgate = r.softgate,
+        .releaseCurve = r.curve,
+        .triggerSource = gate,
+        .gateNumber = gate,
+        .triggerFilter = r.filter,
+        .sampleRate = sampleRate,
+        .lookAhead = lookAhead,
+        .listen = false,
+        .highestUsedGate = gate < kSyncGates ? std::int32_t(gate) : 0,
+    };
 }
 
 BlockSettings plainSettings() {
-    BlockSettings s{};
-    s.thresholdAmplitude = 0.5f;
-    s.attack = 0;
-    s.hold = 0;
-    s.release = 20;
-    s.softgate = 0;
-    s.releaseCurve = 0;
-    s.triggerSource = 0;
-    s.gateNumber = 0;
-    s.triggerFilter = 0;
-    s.sampleRate = 44100.0f;
-    s.lookAhead = 0;
-    s.listen = false;
-    s.highestUsedGate = 0;
-    return s;
+    return BlockSettings{
+        .thresholdAmplitude = 0.5f,
+        .attack = 0,
+        .hold = 0,
+        .release = 20,
+        .softgate = 0,
+        .releaseCurve = 0,
+        .triggerSource = 0,
+        .gateNumber = 0,
+        .triggerFilter = 0,
+        .sampleRate = 44100.0f,
+        .lookAhead = 0,
+        .listen = false,
+        .highestUsedGate = 0,
+    };
 }
 
 namespace {

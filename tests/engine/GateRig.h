@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "engine/GateEngine.h"
-
-// thresholdAmplitude for a threshold parameter, as the effect derives it.
-float thresholdAmplitudeFor(float threshold);
+#include "engine/ParameterUnits.h"
 
 // Working values of factory program 0..8 (as the table lists them, trigger
 // source and gate number both set to `gate`), at a sample rate and look-ahead.

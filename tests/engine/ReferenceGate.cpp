@@ -1,5 +1,6 @@
 #include "tests/engine/ReferenceGate.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ExactMath.h"
@@ -236,17 +237,25 @@ std::int32_t refLookAheadFrames(std::uint32_t ms, float sampleRate) {
     if (ms == 0)
         return 0;
     double d = double(sampleRate) * double(ms) * 0.001;
-    if (!std::isfinite(d))
+    if (std::isnan(d) || d <= 0.0)
         return 0;
-    double frames = std::fmod(std::trunc(d), 2048.0);  // exact
-    if (frames < 0)
-        frames += 2048;
-    return std::int32_t(frames);
+    return std::int32_t(std::min(std::trunc(d), 2047.0));
 }
 
 void refClearDelayLine(RefState& s) {
     for (auto& frame : s.ring)
         frame[0] = frame[1] = 0.0f;
+}
+
+// A non-finite gain, or a non-finite position in Release, restarts the
+// envelope at Closed with the floor.
+void restartBrokenEnvelope(RefState& s, const Constants& c) {
+    if (std::isfinite(s.gateGain) && (s.envelopeState != Release || std::isfinite(s.releasePosition)))
+        return;
+    s.envelopeState = Closed;
+    s.gateGain = c.W;
+    s.holdCountdown = 0;
+    s.releasePosition = 1.0f;
 }
 
 void refRunBlock(RefState& s, const BlockSettings& p, RefSync& sync, float* const* in, float* const* out,
@@ -257,6 +266,7 @@ void refRunBlock(RefState& s, const BlockSettings& p, RefSync& sync, float* cons
     const Selection sel = makeSelection(p);
     const std::int32_t D = refLookAheadFrames(p.lookAhead, p.sampleRate);
     float* m = s.filter;
+    restartBrokenEnvelope(s, c);
 
     for (std::int32_t i = 0; i < frames; ++i) {
         // 1. delay line
@@ -313,6 +323,7 @@ void refRunBlock(RefState& s, const BlockSettings& p, RefSync& sync, float* cons
         m[rightX2] = m[rightX1], m[rightX1] = xR, m[rightY2] = m[rightY1], m[rightY1] = yR;
     }
 
+    restartBrokenEnvelope(s, c);
     if (s.envelopeState == Closed)
         s.gateGain = c.W;
     restartFilterMemory(m + leftX1);

@@ -180,7 +180,7 @@ std::vector<Scenario> scenarios() {
     for (float filter : {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, -1.0f, 2.5f}) {
         BlockSettings s = programSettings(1);
         s.triggerFilter = filter;
-        s.thresholdAmplitude = thresholdAmplitudeFor(36);
+        s.thresholdAmplitude = thresholdToAmplitude(36);
         all.push_back(with("filter " + std::to_string(filter), s));
     }
 
@@ -207,7 +207,7 @@ std::vector<Scenario> scenarios() {
         for (float filter : {1.0f, 2.0f, 3.0f}) {
             BlockSettings s = programSettings(1, 0, rate, 10);
             s.triggerFilter = filter;
-            s.thresholdAmplitude = thresholdAmplitudeFor(36);
+            s.thresholdAmplitude = thresholdToAmplitude(36);
             Scenario sc = with("rate " + std::to_string(int(rate)) + " filter " + std::to_string(int(filter)), s, {443});
             // 14 kHz lies above the Nyquist frequency of 22.05 kHz: the filter is
             // unstable, its memory overflows and restarts from zero again and
@@ -231,7 +231,7 @@ std::vector<Scenario> scenarios() {
         sc.between = [](int block, BlockSettings& s, bool&) {
             s.releaseCurve = float(block % 3);
             s.softgate = float((block / 4) % 3) * 125.0f;
-            s.thresholdAmplitude = thresholdAmplitudeFor(20.0f + float(block % 7) * 3);
+            s.thresholdAmplitude = thresholdToAmplitude(20.0f + float(block % 7) * 3);
             s.hold = float(block % 5) * 15.0f;
             s.release = 20.0f + float(block % 4) * 60.0f;
         };
@@ -284,7 +284,7 @@ std::vector<Scenario> scenarios() {
     }
     {
         Scenario sc = with("source none on some blocks", programSettings(1), {441});
-        sc.between = [](int block, BlockSettings& s, bool&) { s.triggerSource = block % 5 == 2 ? 16.0f : 0.0f; };
+        sc.between = [](int block, BlockSettings& s, bool&) { s.triggerSource = block % 5 == 2 ? float(kTriggerSourceNone) : 0.0f; };
         all.push_back(sc);
     }
     {

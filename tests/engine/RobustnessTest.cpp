@@ -183,3 +183,58 @@ TEST(Robustness, OutOfRangeStateWordsAreBroughtIntoTheirRings) {
         EXPECT_TRUE(guarded.guardsIntact());
     }
 }
+
+TEST(Robustness, ANonFiniteParameterSilencesTheGateOnlyWhileItLasts) {
+    // Twenty blocks with the bad value while the drums play, then the good
+    // settings again: from the first good block on, the output is what a
+    // fresh instance gives from that point (no look-ahead and no filter, so
+    // only the envelope carries over), bit for bit.
+    struct Row {
+        const char* name;
+        std::function<void(BlockSettings&)> spoil;
+    };
+    const Row rows[] = {
+        {"attack NaN", [](BlockSettings& s) { s.attack = kNaN; }},
+        {"attack -1e-40, whose step overflows", [](BlockSettings& s) { s.attack = -1e-40f; }},
+        {"linear release NaN", [](BlockSettings& s) { s.release = kNaN; }},
+        {"logarithmic release NaN", [](BlockSettings& s) { s.release = kNaN, s.releaseCurve = 1; }},
+        {"soft release NaN", [](BlockSettings& s) { s.release = kNaN, s.releaseCurve = 2; }},
+        {"softgate NaN", [](BlockSettings& s) { s.softgate = kNaN; }},
+        {"softgate -inf", [](BlockSettings& s) { s.softgate = -kInf; }},
+        {"softgate +inf", [](BlockSettings& s) { s.softgate = kInf; }},
+    };
+    constexpr std::int32_t kBlock = 512;
+    constexpr std::size_t kBadFrames = 20 * kBlock;
+    const Stereo in = drumSignal(60000, 44100, 41, 8000);
+    for (const Row& r : rows) {
+        for (int curve : {0, 1, 2}) {
+            const std::string name = std::string(r.name) + ", good curve " + std::to_string(curve);
+            BlockSettings good = plainSettings();
+            good.releaseCurve = float(curve);
+            BlockSettings bad = good;
+            r.spoil(bad);
+            Instance spoilt, fresh;
+            SyncMatrix sync{}, freshSync{};
+            Stereo out(in.frames()), freshOut(in.frames());
+            bool reached = false;
+            for (std::size_t at = 0; at < in.frames(); at += kBlock) {
+                const auto n = std::int32_t(std::min<std::size_t>(kBlock, in.frames() - at));
+                spoilt.run(at < kBadFrames ? bad : good, sync, in, out, at, n);
+                if (at >= kBadFrames)
+                    fresh.run(good, freshSync, in, freshOut, at, n);
+                for (std::size_t i = at; i < at + std::size_t(n) && at < kBadFrames; ++i)
+                    reached = reached || !std::isfinite(out.left[i]) || !std::isfinite(out.right[i]);
+            }
+            EXPECT_TRUE(reached) << name << ": the bad value reached the gain";
+            std::size_t differing = 0, nonFinite = 0;
+            for (std::size_t i = kBadFrames; i < in.frames(); ++i) {
+                differing += !same(out.left[i], freshOut.left[i]) || !same(out.right[i], freshOut.right[i]);
+                nonFinite += !std::isfinite(out.left[i]) || !std::isfinite(out.right[i]);
+            }
+            EXPECT_EQ(nonFinite, 0u) << name << ": the output is finite again";
+            EXPECT_EQ(differing, 0u) << name << ": the gate behaves as a fresh instance's";
+            EXPECT_EQ(spoilt.state->envelopeState.load(), fresh.state->envelopeState.load()) << name;
+            EXPECT_TRUE(same(spoilt.state->gateGain.load(), fresh.state->gateGain.load())) << name;
+        }
+    }
+}

@@ -60,6 +60,77 @@ TEST_F(RenderTest, SilentFilesComeOutSilentInTheirOwnFormat) {
     }
 }
 
+// The output's type comes from its name (or --format), in any type the
+// library writes; a lossy input written to a PCM file takes 24-bit PCM, a
+// codec written back into its own type stays, and every file reads back
+// with the sound it was given.
+TEST_F(RenderTest, OutputTypeFollowsTheNameAndLossyInputsTake24BitPcm) {
+    struct Case {
+        const char* input;
+        int inputFormat;
+        int sampleRate;
+        std::vector<std::string> output;  // -o NAME and any --format
+        int format;                       // as read back
+        const char* shown;                // in the summary
+    };
+    const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    const int opus = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    const int vorbis = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    const int pcm16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    const Case cases[] = {
+        {"in.mp3", mp3, 44100, {"out.wav"}, SF_FORMAT_WAV | SF_FORMAT_PCM_24, "WAV, 24-bit PCM"},
+        {"in.mp3", mp3, 44100, {"out.mp3"}, mp3, "MPEG audio, Layer III (MP3)"},
+        {"in.wav", pcm16, 44100, {"out.mp3"}, mp3, "MPEG audio, Layer III (MP3)"},
+        {"in.wav", pcm16, 48000, {"out.opus"}, opus, "Ogg, Opus"},
+        {"in.opus", opus, 48000, {"out.aiff"}, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, "AIFF, 24-bit PCM"},
+        {"in.opus", opus, 48000, {"out.ogg"}, opus, "Ogg, Opus"},
+        {"in.ogg", vorbis, 44100, {"out.opus", "--format", "ogg"}, vorbis, "Ogg, Vorbis"},
+        {"in.ogg", vorbis, 48000, {"out.flac"}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "FLAC, 24-bit PCM"},
+        {"in.wav", pcm16, 44100, {"OUT.CAF"}, SF_FORMAT_CAF | SF_FORMAT_PCM_16,
+         "CAF (Apple Core Audio File), 16-bit PCM"},
+        {"in.wav", pcm16, 44100, {"out.data", "--format", "w64"}, SF_FORMAT_W64 | SF_FORMAT_PCM_16,
+         "W64 (SoundFoundry WAVE 64), 16-bit PCM"},
+        // Neither float nor 24-bit PCM fits a VOC file: the nearest it holds.
+        {"in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, {"out.voc"}, SF_FORMAT_VOC | SF_FORMAT_PCM_16,
+         "VOC (Creative Labs), 16-bit PCM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " -> " + c.output.front());
+        Audio in = silence(c.sampleRate / 2, 2, c.sampleRate);
+        in.format = c.inputFormat;
+        for (long long i = 0; i < in.frames(); ++i) {
+            const float v = float(0.5 * std::sin(2.0 * M_PI * 440.0 * double(i) / c.sampleRate));
+            in.samples[std::size_t(2 * i)] = v;
+            in.samples[std::size_t(2 * i + 1)] = v;
+        }
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        writeAudio(dir / c.input, in);
+        const Audio decoded = readAudio(dir / c.input);
+        std::vector<std::string> args = {c.input, "-o"};
+        args.insert(args.end(), c.output.begin(), c.output.end());
+        for (const char* s : {"threshold=-40", "attack=0"})
+            args.insert(args.end(), {"--set", s});
+        RunResult run = render(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(c.output.front() + " (" + c.shown), std::string::npos) << run.out;
+        const Audio out = readAudio(dir / c.output.front());
+        EXPECT_EQ(out.format, c.format);
+        EXPECT_EQ(out.sampleRate, c.sampleRate);
+        EXPECT_EQ(out.channels, 2);
+        EXPECT_EQ(out.frames(), decoded.frames());
+        // The gate is open throughout: the sound comes through at its level.
+        auto rms = [](const Audio& a) {
+            double sum = 0;
+            for (float s : a.samples)
+                sum += double(s) * s;
+            return std::sqrt(sum / double(std::max<std::size_t>(1, a.samples.size())));
+        };
+        EXPECT_NEAR(20 * std::log10(rms(out) / rms(decoded)), 0.0, 0.5);
+        EXPECT_EQ(files().size(), 2u) << "the input and the output, nothing else";
+    }
+}
+
 TEST_F(RenderTest, OutputLinesUpWithTheInputUnlessRawLatencyIsAsked) {
     struct Case {
         int sampleRate;

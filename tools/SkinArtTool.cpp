@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <string>
 
-#include "resources/SkinArt.h"
+#include "editor/SkinArt.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
         return 2;
     }
-    for (const SkinArtFile& f : skinArtFiles) {
+    for (const SkinBitmapFile& f : skinBitmapFiles) {
         Surface s;
         const std::string path = std::string(argv[1]) + "/" + f.name + ".bmp";
         if (!drawSkinArt(f.id, s) || !writeBmpFile(path.c_str(), s)) {

@@ -6,7 +6,7 @@
 // Every place comes from editor/EditorGeometry.h, so the art follows the
 // editor's layout. Shapes are antialiased by supersampling; all randomness
 // is a fixed hash, so the output is the same on every run.
-#include "resources/SkinArt.h"
+#include "editor/SkinArt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -496,21 +496,21 @@ void drawGlow(Surface& s) {
 }  // namespace
 
 bool drawSkinArt(int id, Surface& out) {
-    for (const SkinArtFile& f : skinArtFiles) {
+    for (const SkinBitmapFile& f : skinBitmapFiles) {
         if (f.id != id)
             continue;
         if (!out.create(f.width, f.height))
             return false;
         switch (id) {
-        case 107: drawLevelBar(out); break;
-        case 111: drawCurveFace(out, 0, 0, Curve::logarithmic, {70, 230, 120}); break;
-        case 114: drawCurveFace(out, 0, 0, Curve::soft, {70, 220, 235}); break;
-        case 117: drawGlow(out); break;
-        case 118: drawHandle(out, 16, 3); break;
-        case 119: drawHandle(out, 11, 3); break;
-        case 123: drawSpeaker(out, false); break;
-        case 124: drawSpeaker(out, true); break;
-        case 125: drawBackground(out); break;
+        case levelBarBitmapId: drawLevelBar(out); break;
+        case logFaceBitmapId: drawCurveFace(out, 0, 0, Curve::logarithmic, {70, 230, 120}); break;
+        case softFaceBitmapId: drawCurveFace(out, 0, 0, Curve::soft, {70, 220, 235}); break;
+        case glowBitmapId: drawGlow(out); break;
+        case faderHandleBitmapId: drawHandle(out, 16, 3); break;
+        case smallHandleBitmapId: drawHandle(out, 11, 3); break;
+        case speakerBitmapId: drawSpeaker(out, false); break;
+        case speakerPressedBitmapId: drawSpeaker(out, true); break;
+        case backgroundBitmapId: drawBackground(out); break;
         }
         return true;
     }

@@ -1,0 +1,41 @@
+// What the raw parameter values the engine reads mean in physical units.
+// These rules are the plug-in's own; the parameter table (core/Parameters.h),
+// the editor and the renderer read them from here, so that the audio path,
+// the value texts and the renderer's conversions can never disagree.
+#pragma once
+
+#include <cmath>
+
+// Attack codes: below 10 a code is tenths of a millisecond (0.0 .. 0.9 ms),
+// from 10 on it is code - 9 whole milliseconds.
+constexpr double kAttackTenthsCodes = 10.0;
+constexpr double kAttackCodeOffset = 9.0;
+
+// The attack time of a code in ms, in double. Rounded to float it is the
+// same as the same rule evaluated in float, since one division or
+// subtraction rounded through double is rounded once.
+constexpr double attackCodeMs(double code) {
+    return code < kAttackTenthsCodes ? code / 10.0 : code - kAttackCodeOffset;
+}
+
+// The code of an attack time: tenths below 1 ms, else ms + 9. Whether the
+// result is a whole code is for the caller to check.
+constexpr double attackMsCode(double ms) {
+    return ms < kAttackTenthsCodes / 10.0 ? ms * 10.0 : ms + kAttackCodeOffset;
+}
+
+// The threshold is counted in dB below a level of 90 dB above one step of
+// 16-bit audio: as an amplitude of full scale 10^((90 - threshold) / 20) /
+// 32768, evaluated in double and rounded to float.
+constexpr double kThresholdReferenceDb = 90.0;
+constexpr double kFullScaleSteps = 32768.0;
+float thresholdToAmplitude(float threshold);
+// The same level in dB of full scale, for display (not bit-exact).
+inline double thresholdToDbfs(double threshold) {
+    return kThresholdReferenceDb - threshold - 20.0 * std::log10(kFullScaleSteps);
+}
+
+// Gates 0 .. kSyncGates - 1 take part in sync: a trigger source names one of
+// them, or is kTriggerSourceNone and listens to no gate ("-----").
+constexpr int kSyncGates = 16;
+constexpr int kTriggerSourceNone = kSyncGates;
