@@ -44,10 +44,13 @@ GateEffectEdit::GateEffectEdit(audioMasterCallback host) : GateEffect(host) {
     new (std::nothrow) GateEditor(this);
 }
 
+// The editor goes while the effect is still whole: an editor still open
+// closes first, so no window, list or timer is left pointing at the effect.
 GateEffectEdit::~GateEffectEdit() {
     UserInterfaceCall call;
-    if (editor != nullptr)
-        editor->close();
+    AEffEditor* attached = getEditor();
+    setEditor(nullptr);
+    delete attached;
     delete offscreenEditor;
 }
 

@@ -9,26 +9,22 @@
 #include "editor/GateViews.h"
 #include "editor/WaveView.h"
 #include "platform/headless/HeadlessWindow.h"
+#include "platform/widgets/DropListPopup.h"
 
 using namespace geometry;
 
 namespace {
 
-// A closed drop-down list as the system shows it: a sunken box, the
-// selected item drawn by the editor's item rule (text at x 6 of the item,
-// centred on a 14-pixel line) and the drop-down button at the right.
-void drawClosedList(Surface& s, const EditorSkin& skin, const Rect& box, const char* text, Colour ink) {
-    s.fillRect(box, {10, 11, 13});
-    s.fillRect({box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, {0, 0, 0});
-    const Rect item{box.left + 3, box.top + 3, box.right - 17, box.bottom - 3};
-    s.drawTextOpaqueClipped(text, item.left + 6, (item.top + item.bottom - 14) / 2, item, skin.valueFont, ink,
-                            {0, 0, 0});
-    const Rect button{box.right - 16, box.top + 2, box.right - 2, box.bottom - 2};
-    s.fillRect(button, {52, 56, 62});
-    s.fillRect({button.left, button.top, button.right, button.top + 1}, {86, 92, 100});
-    const int cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2;
-    for (int k = 0; k < 4; ++k)
-        s.fillRect({cx - 3 + k, cy - 2 + k, cx + 4 - k, cy - 1 + k}, {190, 196, 204});
+// A closed drop-down list as the software widgets draw it, with the
+// selected item drawn by the editor's item rule (text at x 6 of the box,
+// centred on a 14-pixel line, the field filled behind it).
+void drawClosedList(Surface& s, const EditorSkin& skin, const Rect& box, const char* text, Colour ink,
+                    bool enabled) {
+    Surface field(box.width(), box.height());
+    widgets::DropListBox::draw(field, box.width(), box.height(), enabled);
+    const Rect item = widgets::DropListBox::fieldRect(box.width(), box.height());
+    field.drawTextOpaqueClipped(text, 6, (item.top + item.bottom - 14) / 2, item, skin.valueFont, ink, {0, 0, 0});
+    s.copyFrom(box.left, box.top, box.width(), box.height(), field, 0, 0);
 }
 
 void drawLists(GateEffect& e, Surface& s, const EditorSkin& skin) {
@@ -43,13 +39,13 @@ void drawLists(GateEffect& e, Surface& s, const EditorSkin& skin) {
         std::snprintf(text, sizeof text, "%s%d", kGateNamePrefix, int(source) + 1);
     else
         text[0] = '\0';
-    drawClosedList(s, skin, triggerListRect, text, {255, 255, 255});
+    drawClosedList(s, skin, triggerListRect, text, {255, 255, 255}, true);
 
     const std::int32_t filter = truncateToInt32(e.triggerFilter.load());
     const bool internal = e.triggerSource.load() == e.gateNumber.load();
     const int filters = int(std::size(kTriggerFilterNames));
     drawClosedList(s, skin, filterListRect, filter >= 0 && filter < filters ? kTriggerFilterNames[filter] : "",
-                   internal ? Colour{255, 255, 255} : Colour{90, 90, 90});
+                   internal ? Colour{255, 255, 255} : Colour{90, 90, 90}, internal);
 }
 
 }  // namespace

@@ -11,13 +11,21 @@
 #include "editor/BitmapButton.h"
 #include "editor/Fader.h"
 #include "platform/Window.h"
+#include "platform/WindowServices.h"
 #include "platform/gfx/Gfx.h"
 
 struct EditorSkin;
 class GateEffect;
 
 struct EditorState {
+    // The editor window (0 while closed) and its canvas for direct drawing.
+    WindowHandle editorWindow = 0;
     WindowCanvas* window = nullptr;
+    // The trigger list (control 1), the filter list (control 2) and the
+    // context menu; 0 when they could not be made.
+    WindowHandle triggerList = 0;
+    WindowHandle filterList = 0;
+    MenuHandle contextMenu = 0;
 
     Surface waveColourDC;  // 122 x 256: black ground, strokes in colour
     Surface paramViewDC;   // 200 x 83: parameter graph and value row
@@ -32,7 +40,6 @@ struct EditorState {
     std::unique_ptr<SmallFader> zoomFader;
     std::unique_ptr<BitmapButton> speakerButton;
 
-    bool hasControls() const { return thresholdFader != nullptr; }
 };
 
 // The six controls at their places, each drawing itself once.

@@ -1,24 +1,193 @@
 #include "editor/GateEditor.h"
 
+#include <cstdio>
+
+#include "resources/ContextMenu.h"
 #include "core/GateEffect.h"
+#include "core/LookAhead.h"
 #include "editor/EditorGeometry.h"
+#include "editor/EditorSkin.h"
+#include "editor/EditorWindows.h"
+#include "editor/GateViews.h"
+#include "editor/WaveView.h"
+
+using namespace geometry;
+
+namespace {
+
+// The first popup of the context menu: the "Look Ahead" submenu, a
+// separator, "Info" and "Help".
+constexpr MenuItem contextMenuItems[] = {
+    {MenuItem::submenu, kLookAheadMenuText, 0, 3},
+    {MenuItem::command, lookAheadItems[0].text, lookAheadItems[0].command, 0},
+    {MenuItem::command, lookAheadItems[1].text, lookAheadItems[1].command, 0},
+    {MenuItem::command, lookAheadItems[2].text, lookAheadItems[2].command, 0},
+    {MenuItem::separator, nullptr, 0, 0},
+    {MenuItem::command, kInfoMenuText, infoCommand, 0},
+    {MenuItem::command, kHelpMenuText, helpCommand, 0},
+};
+
+constexpr int kTriggerListDroppedHeight = 298;
+constexpr int kFilterListDroppedHeight = 90;
+
+}  // namespace
 
 const ERect GateEditor::editorRect = {0, 0, geometry::kWindowHeight, geometry::kWindowWidth};
 
-GateEditor::GateEditor(GateEffect* gate) : AEffEditor(gate) { gate->setEditor(this); }
+GateEditor::GateEditor(GateEffect* effect) : AEffEditor(effect), gate(effect) { effect->setEditor(this); }
 
-GateEditor::~GateEditor() = default;
+GateEditor::~GateEditor() {
+    if (isOpen()) {
+        const WindowHandle window = state.editorWindow;
+        close();
+        // Nobody will use the window again: it goes now rather than with
+        // the host's window.
+        windowServices().destroyWindow(window);
+    }
+}
 
 bool GateEditor::getRect(ERect** rect) {
+    if (rect == nullptr)
+        return false;
     *rect = const_cast<ERect*>(&editorRect);
     return true;
 }
 
-// The editor window comes with the drawing layer; until then the host is
-// told that no editor window could be opened.
 bool GateEditor::open(void* parent) {
+    if (isOpen())
+        return true;
     parentWindow = parent;
-    return false;
+    WindowServices& ws = windowServices();
+    if (!acquireEditorWindowResources())
+        return false;
+    const WindowHandle window = ws.createChildWindow(parent, kWindowWidth, kWindowHeight, this);
+    if (window == 0) {
+        // Nothing else was made: the count goes back, and with the last
+        // editor the class and the skin.
+        releaseEditorWindowResources();
+        return false;
+    }
+    recordEditorWindow(window);
+    state.editorWindow = window;
+    state.window = ws.canvas(window);
+
+    state.triggerList = ws.createDropList(window, kTriggerListId, triggerListRect.left, triggerListRect.top,
+                                          triggerListRect.width(), kTriggerListDroppedHeight);
+    state.filterList = ws.createDropList(window, kFilterListId, filterListRect.left, filterListRect.top,
+                                         filterListRect.width(), kFilterListDroppedHeight);
+    for (const char* item : kTriggerFilterNames)
+        ws.listAddItem(state.filterList, item);
+    ws.listSelect(state.filterList, 0);
+    fillTriggerList();
+
+    const EditorSkin& skin = *editorSkin();
+    createControls(state, skin);
+
+    state.contextMenu = ws.createPopupMenu(contextMenuItems, int(std::size(contextMenuItems)));
+    checkLookAheadItem();
+
+    createSurfaces(state, skin);
+    ws.startTimer(window, kDisplayTimerId, kDisplayTimerPeriodMs);
+
+    gate->listRefresh.store(1);
+    update();
+    return true;
 }
 
-void GateEditor::close() {}
+void GateEditor::fillTriggerList() {
+    WindowServices& ws = windowServices();
+    const std::int32_t own = truncateToInt32(gate->gateNumber.load());
+    if (own >= kSyncGates || own < 0) {
+        ws.listAddItem(state.triggerList, kInternalSourceText);
+        ws.listSelect(state.triggerList, 0);
+        return;
+    }
+    char text[16];
+    for (int k = 0; k < kSyncGates; ++k) {
+        if (k == own)
+            std::snprintf(text, sizeof text, "%s", kInternalSourceText);
+        else
+            std::snprintf(text, sizeof text, "%s%d", kGateNamePrefix, k + 1);
+        ws.listAddItem(state.triggerList, text);
+    }
+    ws.listAddItem(state.triggerList, kNoSourceText);
+    ws.listSelect(state.triggerList, truncateToInt32(gate->triggerSource.load()));
+}
+
+void GateEditor::checkLookAheadItem() {
+    WindowServices& ws = windowServices();
+    const int checked = checkedLookAheadCommand(gate->lookAhead.load());
+    for (const LookAheadItem& item : lookAheadItems)
+        ws.checkMenuItem(state.contextMenu, item.command, item.command == checked);
+}
+
+void GateEditor::close() {
+    if (!isOpen())
+        return;
+    WindowServices& ws = windowServices();
+    const WindowHandle window = state.editorWindow;
+    // The window may outlive the editor (the host destroys it later): it
+    // hears nothing more and its timer stops, so nothing reaches this
+    // editor or its effect through it.
+    ws.setHandler(window, nullptr);
+    ws.stopTimer(window, kDisplayTimerId);
+
+    state.waveColourDC.release();
+    state.paramViewDC.release();
+    state.compositeDC.release();
+    state.waveMaskDC.release();
+    ws.destroyWindow(state.triggerList);
+    ws.destroyWindow(state.filterList);
+    state.triggerList = state.filterList = 0;
+    releaseEditorState(state);
+    state.editorWindow = 0;
+    state.window = nullptr;
+    ws.destroyMenu(state.contextMenu);
+    state.contextMenu = 0;
+    releaseEditorWindowResources();
+}
+
+void GateEditor::update() {
+    if (!isOpen())
+        return;
+    GateEffect& e = *gate;
+    WindowServices& ws = windowServices();
+    updateControls(e, state);
+    const bool internal = e.triggerSource.load() == e.gateNumber.load();
+    ws.listEnable(state.filterList, internal);
+    redrawWave(e, state);
+    for (const Rect& r : {thresholdValueRect, attackValueRect, holdValueRect, releaseValueRect, paramViewRect})
+        ws.invalidate(state.editorWindow, r);
+    if (e.curveChanged.load() != 0) {
+        ws.invalidate(state.editorWindow, curveButtonRect);
+        e.curveChanged.store(0);
+    }
+    if (e.listRefresh.load() != 0) {
+        // A trigger list of the single item "internal" (gate numbers 16 and
+        // up) shows it while the trigger is internal.
+        const std::int32_t source = truncateToInt32(e.triggerSource.load());
+        const bool single = ws.listCount(state.triggerList) == 1;
+        ws.listSelect(state.triggerList, single ? (internal ? 0 : -1) : source);
+        ws.listSelect(state.filterList, truncateToInt32(e.triggerFilter.load()));
+        e.listRefresh.store(0);
+    }
+}
+
+void GateEditor::paint(Surface& target, const Rect&) {
+    if (isOpen())
+        paintEditor(*gate, state, target);
+}
+
+void GateEditor::timer(int timerId) {
+    if (timerId != kDisplayTimerId || !isOpen())
+        return;
+    displayTick(*gate, state);
+    ++waveChangeCount;
+}
+
+void GateEditor::destroyed() {
+    // The host destroyed its window before effEditClose: close now; the
+    // later effEditClose finds the editor closed and does nothing.
+    if (isOpen())
+        close();
+}

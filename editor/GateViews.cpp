@@ -181,13 +181,12 @@ void paintEditor(GateEffect& e, EditorState& st, Surface& window) {
     window.copyFrom(gateStateOnWindow.left, gateStateOnWindow.top, kGateStateWidth, kGateStateRows, st.compositeDC,
                     kGateStateColumn, 0);
 
-    if (st.hasControls()) {
-        for (Fader* f : {st.thresholdFader.get(), st.attackFader.get(), st.holdFader.get(), st.releaseFader.get()})
-            if (f != nullptr)
-                f->draw();
-        if (st.zoomFader != nullptr)
-            st.zoomFader->draw();
-        if (st.speakerButton != nullptr)
-            st.speakerButton->draw();
-    }
+    // Each absent control is skipped on its own.
+    for (Fader* f : {st.thresholdFader.get(), st.attackFader.get(), st.holdFader.get(), st.releaseFader.get()})
+        if (f != nullptr)
+            f->draw();
+    if (st.zoomFader != nullptr)
+        st.zoomFader->draw();
+    if (st.speakerButton != nullptr)
+        st.speakerButton->draw();
 }

@@ -7,6 +7,7 @@
 #include "editor/EditorGeometry.h"
 #include "editor/EditorRender.h"
 #include "editor/EditorSkin.h"
+#include "editor/GateEditor.h"
 #include "editor/WaveView.h"
 
 using namespace geometry;
@@ -30,6 +31,8 @@ OffscreenEditor* OffscreenEditor::create(GateEffect& effect) {
     // As an editor's open ends: the layers from the stored columns, so the
     // ticks scroll the picture the effect already holds.
     redrawWave(effect, editor->state);
+    if (const GateEditor* open = static_cast<const GateEditor*>(effect.getEditor()))
+        editor->seenWaveChanges = open->waveChanges();
     return editor;
 }
 
@@ -38,7 +41,22 @@ OffscreenEditor::~OffscreenEditor() {
     releaseEditorSkin();
 }
 
-void OffscreenEditor::tick() { displayTick(effect, state); }
+// An open editor of the same instance is the one clock of the wave view:
+// while it is open the requested ticks append nothing (two clocks would
+// append every column twice), and after it has changed the column store
+// the off-screen layers are drawn afresh from it before the next tick.
+void OffscreenEditor::tick() {
+    const GateEditor* open = static_cast<const GateEditor*>(effect.getEditor());
+    if (open != nullptr) {
+        if (open->isOpen())
+            return;
+        if (open->waveChanges() != seenWaveChanges) {
+            seenWaveChanges = open->waveChanges();
+            redrawWave(effect, state);
+        }
+    }
+    displayTick(effect, state);
+}
 
 bool OffscreenEditor::draw(EditorPicture& p) {
     if (p.pixels == nullptr || p.width < kWindowWidth || p.height < kWindowHeight || p.stride < p.width)

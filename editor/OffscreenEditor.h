@@ -6,7 +6,14 @@
 // opens now would show it.
 //
 // It holds the shared skin while it exists. Caller's thread, between blocks.
+//
+// Beside an open editor of the same instance: the picture changes nothing
+// in the effect (renderEditorImage draws on surfaces of its own), and a
+// requested tick appends nothing while that editor is open, whose timer
+// advances the same column store.
 #pragma once
+
+#include <cstdint>
 
 #include "core/Vst2.h"
 #include "editor/EditorState.h"
@@ -23,7 +30,8 @@ public:
     OffscreenEditor(const OffscreenEditor&) = delete;
     OffscreenEditor& operator=(const OffscreenEditor&) = delete;
 
-    // One display tick (displayTick of the wave view).
+    // One display tick (displayTick of the wave view), unless an editor of
+    // the instance is open.
     void tick();
     // The window into the caller's buffer; false, writing nothing, when the
     // buffer cannot take it or the picture cannot be composed.
@@ -35,6 +43,7 @@ private:
     GateEffect& effect;
     HeadlessWindow window;
     EditorState state;
+    std::uint32_t seenWaveChanges = 0;
 };
 
 // Answers one effVendorSpecific request with index kEditorPictureTag, with

@@ -94,10 +94,14 @@ void composeWaveView(GateEffect& e, EditorState& st) {
 
     const std::int32_t t = thresholdLineOffset(e.thresholdAmplitude.load(), e.zoom.load());
     if (t <= 127) {
+        // t may be any 32-bit value (a negative zoom from the host): the
+        // rows are formed in 64 bits, and a row off the panel, which draws
+        // nothing, is kept just outside it.
         c.setPen(EditorSkin::thresholdPen);
-        for (int row : {127 - t, 128 + t}) {
-            c.moveTo(0, row);
-            c.lineTo(kWaveColumns, row);
+        for (std::int64_t row : {std::int64_t(127) - t, std::int64_t(128) + t}) {
+            const int y = int(std::clamp<std::int64_t>(row, -1, kWaveRows));
+            c.moveTo(0, y);
+            c.lineTo(kWaveColumns, y);
         }
     }
     applyGlow(*skin, c, 0, 0);

@@ -515,18 +515,15 @@ bool HeadlessWindowServices::paintPending(WindowHandle window) {
     const Rect invalid = w->canvas->takeInvalidArea();
     if (invalid.empty() || w->handler == nullptr || w->dying)
         return false;
-    // The handler draws everything; the system lets only the invalid
-    // rectangle reach the screen.
+    // The handler draws into the window's own surface, where the controls
+    // draw between paints too; it draws everything, which a system would
+    // clip to the invalid area (the result on the screen is the same, as
+    // the handler draws the whole window consistently).
     Surface& screen = w->canvas->surface;
-    if (w->paintTarget.width() != screen.width() || w->paintTarget.height() != screen.height())
-        w->paintTarget.create(screen.width(), screen.height());
-    w->paintTarget.copyFrom(0, 0, screen.width(), screen.height(), screen, 0, 0);
-    w->paintTarget.clearClip();
+    screen.clearClip();
     ++w->paints;
-    w->handler->paint(w->paintTarget, invalid);
-    if ((w = find(window)) != nullptr && !w->dying)
-        w->canvas->surface.copyFrom(invalid.left, invalid.top, invalid.width(), invalid.height(), w->paintTarget,
-                                    invalid.left, invalid.top);
+    w->handler->paint(screen, invalid);
+    screen.clearClip();
     return true;
 }
 

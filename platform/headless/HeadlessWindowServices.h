@@ -205,7 +205,6 @@ private:
         WindowHandle owner = 0;
         WindowHandler* handler = nullptr;
         std::unique_ptr<HeadlessWindow> canvas;
-        Surface paintTarget;
         int screenX = 0;
         int screenY = 0;
         int left = 0;  // place in the parent's client area (lists)

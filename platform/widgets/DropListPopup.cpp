@@ -9,7 +9,7 @@ namespace widgets {
 void DropListBox::draw(Surface& s, int width, int height, bool enabled) {
     s.fillRect({0, 0, width, height}, colours::frameDark);
     s.fillRect({1, 1, width - 1, height - 1}, colours::field);
-    const Rect button{width - kButtonWidth - 1, 2, width - 2, height - 2};
+    const Rect button{width - kButtonWidth, 2, width - 2, height - 2};
     s.fillRect(button, colours::button);
     s.fillRect({button.left, button.top, button.right, button.top + 1}, colours::buttonLight);
     const Colour arrow = enabled ? colours::arrow : colours::arrowDisabled;

@@ -1,0 +1,252 @@
+// The user's side of the editor window: mouse presses, drags and releases
+// on the skin, the two lists, the context menu and its commands, and the
+// drawing of the list items. Every edit goes to the host as automation:
+// setParameterAutomated with the value in the parameter's own units.
+#include <cmath>
+#include <cstdlib>
+
+#include "resources/ContextMenu.h"
+#include "core/FaderScales.h"
+#include "core/GateEffect.h"
+#include "editor/EditorGeometry.h"
+#include "editor/EditorSkin.h"
+#include "editor/GateEditor.h"
+#include "editor/WaveView.h"
+
+using namespace geometry;
+
+namespace {
+
+// dragTarget values: 0 none, then the faders in press order.
+enum DragTarget : int { noDrag, thresholdDrag, attackDrag, holdDrag, releaseDrag, zoomDrag };
+
+// Click areas on the skin, inclusive bounds.
+struct ClickArea {
+    int left, right, top, bottom;
+    bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+constexpr ClickArea helpMarkArea{303, 318, 182, 197};
+constexpr ClickArea waveViewArea{176, 295, 14, 268};
+constexpr ClickArea gateStateArea{328, 340, 14, 268};
+constexpr ClickArea curveButtonArea{133, 154, 228, 240};
+
+// The gate state display's centre row on the window: softgate 0 there, each
+// row away from it 1000 / 128 more; below 25 counts as none.
+constexpr int kSoftgateCentreRow = 141;
+constexpr double kSoftgatePerRow = 7.8125;
+constexpr double kSoftgateSmallest = 25.0;
+
+constexpr const char kInfoText[] = "Hushwarden version 2.3\n\nVST PlugIn Technology by Steinberg";
+
+const FaderScale& scaleOf(int target) {
+    switch (target) {
+    case attackDrag: return attackFaderScale;
+    case holdDrag: return holdFaderScale;
+    case releaseDrag: return releaseFaderScale;
+    case zoomDrag: return zoomFaderScale;
+    default: return thresholdFaderScale;
+    }
+}
+
+// List item colours.
+constexpr Colour kLitAvailable{0, 100, 0};
+constexpr Colour kLitUnavailable{100, 0, 0};
+constexpr Colour kGround{0, 0, 0};
+constexpr Colour kInk{255, 255, 255};
+constexpr Colour kGreyInk{90, 90, 90};
+
+}  // namespace
+
+void GateEditor::send(int index, float value) { gate->setParameterAutomated(index, value); }
+
+void GateEditor::sendFader(int target) {
+    float v = 0.0f;
+    switch (target) {
+    case thresholdDrag: v = state.thresholdFader->getValue(); break;
+    case attackDrag: v = state.attackFader->getValue(); break;
+    case holdDrag: v = state.holdFader->getValue(); break;
+    case releaseDrag: v = state.releaseFader->getValue(); break;
+    case zoomDrag: v = state.zoomFader->getValue(); break;
+    default: return;
+    }
+    const FaderScale& scale = scaleOf(target);
+    // The threshold amplitude follows in the setter, at once.
+    send(scale.parameter, scale.parameterFor(v));
+}
+
+void GateEditor::mouseDown(int x, int y, unsigned) {
+    if (!isOpen())
+        return;
+    GateEffect& e = *gate;
+    // Faders first; the areas do not overlap, so at most one acts.
+    auto tryFader = [&](auto* fader, int target) {
+        if (fader == nullptr)
+            return false;
+        if (!fader->grab(x, y) && !fader->fineStep(x, y, scaleOf(target).fineStep))
+            return false;
+        sendFader(target);
+        e.dragTarget = target;
+        return true;
+    };
+    if (tryFader(state.thresholdFader.get(), thresholdDrag) || tryFader(state.attackFader.get(), attackDrag) ||
+        tryFader(state.holdFader.get(), holdDrag) || tryFader(state.releaseFader.get(), releaseDrag) ||
+        tryFader(state.zoomFader.get(), zoomDrag))
+        return;
+
+    // The press lands on a hidden button too; only a visible one listens.
+    if (state.speakerButton != nullptr && state.speakerButton->press(x, y) && state.speakerButton->isVisible()) {
+        e.listenTrigger.store(1);
+        return;
+    }
+    if (helpMarkArea.contains(x, y)) {
+        helpWindow.show(state.editorWindow);
+        return;
+    }
+    if (waveViewArea.contains(x, y)) {
+        takeDetailedSnapshot(e);
+        ++waveChangeCount;
+        update();
+        return;
+    }
+    WindowServices& ws = windowServices();
+    if (gateStateArea.contains(x, y)) {
+        double softgate = std::abs(double(kSoftgateCentreRow - y)) * kSoftgatePerRow;
+        if (softgate < kSoftgateSmallest)
+            softgate = 0.0;
+        // A resting gate, or one with nothing to trigger it, takes the new
+        // floor at once instead of at its next release.
+        if (e.engine.envelopeState.load() == Closed || truncateToInt32(e.triggerSource.load()) == kTriggerSourceNone)
+            e.engine.gateGain.store(float(softgate / 1000.0));
+        send(paramSoftgate, float(softgate));
+        ws.invalidate(state.editorWindow, paramViewRect);
+        return;
+    }
+    if (curveButtonArea.contains(x, y)) {
+        // Linear, logarithmic, soft and round again; a host value outside
+        // 0..2 comes back into the cycle.
+        const std::int64_t next = (std::int64_t(truncateToInt32(e.releaseCurve.load())) + 1) % 3;
+        send(paramReleaseCurve, float(next < 0 ? next + 3 : next));
+        ws.invalidate(state.editorWindow, paramViewRect);
+        ws.invalidate(state.editorWindow, curveButtonRect);
+    }
+}
+
+void GateEditor::mouseMove(int x, int y, unsigned keys) {
+    if (!isOpen())
+        return;
+    GateEffect& e = *gate;
+    // Leaving the button ends listening; coming back does not resume it.
+    if (state.speakerButton != nullptr && !state.speakerButton->hitTest(x, y)) {
+        state.speakerButton->setPressed(0);
+        e.listenTrigger.store(0);
+    }
+    if (keys != keyLeftButton)
+        return;
+    switch (e.dragTarget) {
+    case thresholdDrag:
+        if (state.thresholdFader != nullptr)
+            state.thresholdFader->drag(x, y), sendFader(thresholdDrag);
+        break;
+    case attackDrag:
+        if (state.attackFader != nullptr)
+            state.attackFader->drag(x, y), sendFader(attackDrag);
+        break;
+    case holdDrag:
+        if (state.holdFader != nullptr)
+            state.holdFader->drag(x, y), sendFader(holdDrag);
+        break;
+    case releaseDrag:
+        if (state.releaseFader != nullptr)
+            state.releaseFader->drag(x, y), sendFader(releaseDrag);
+        break;
+    case zoomDrag:
+        if (state.zoomFader != nullptr)
+            state.zoomFader->drag(x, y), sendFader(zoomDrag);
+        break;
+    default: break;
+    }
+}
+
+void GateEditor::mouseUp(int, int, unsigned) {
+    if (!isOpen())
+        return;
+    if (state.speakerButton != nullptr)
+        state.speakerButton->setPressed(0);
+    gate->listenTrigger.store(0);
+    gate->dragTarget = noDrag;
+}
+
+void GateEditor::contextMenu(int screenX, int screenY) {
+    if (!isOpen())
+        return;
+    WindowServices& ws = windowServices();
+    ws.setFocus(state.editorWindow);
+    // A keyboard request carries a point outside the window: no menu.
+    if (ws.clientContainsScreenPoint(state.editorWindow, screenX & 0xFFFF, screenY & 0xFFFF))
+        ws.trackPopupMenu(state.contextMenu, state.editorWindow, screenX & 0xFFFF, screenY & 0xFFFF);
+}
+
+void GateEditor::command(int commandId) {
+    if (!isOpen())
+        return;
+    if (gate->lookAheadMenuCommand(commandId)) {
+        checkLookAheadItem();
+        return;
+    }
+    if (commandId == infoCommand)
+        windowServices().messageBox(state.editorWindow, "Info", kInfoText);
+    else if (commandId == helpCommand)
+        helpWindow.show(state.editorWindow);
+}
+
+void GateEditor::listSelectionChanged(int listId) {
+    if (!isOpen())
+        return;
+    GateEffect& e = *gate;
+    WindowServices& ws = windowServices();
+    if (listId == kTriggerListId) {
+        const int s = ws.listSelection(state.triggerList);
+        const float own = e.gateNumber.load();
+        // The single item of a gate numbered 16 or more stands for the own
+        // input; otherwise item index = trigger source, and only a gate
+        // that a live instance holds (or "-----") can be chosen.
+        const bool single = ws.listCount(state.triggerList) == 1;
+        if (!single && (s == kTriggerSourceNone || (s >= 0 && e.isGateSlotTaken(s) != 0))) {
+            send(paramTriggerSource, float(s));
+        } else {
+            ws.listSelect(state.triggerList, single ? 0 : truncateToInt32(own));
+            send(paramTriggerSource, own);
+        }
+    } else if (listId == kFilterListId) {
+        const int s = ws.listSelection(state.filterList);
+        if (s >= 0)
+            send(paramTriggerFilter, float(s));
+    }
+}
+
+void GateEditor::drawListItem(int listId, const ListItemDrawing& d) {
+    if (!isOpen() || d.item < 0 || d.surface == nullptr)
+        return;
+    const EditorSkin* skin = editorSkin();
+    if (skin == nullptr)
+        return;
+    GateEffect& e = *gate;
+    WindowServices& ws = windowServices();
+    const WindowHandle list = listId == kTriggerListId ? state.triggerList : state.filterList;
+    char text[64];
+    if (ws.listItemText(list, d.item, text, sizeof text) < 0)
+        return;
+    Colour ground = kGround, ink = kInk;
+    if (listId == kTriggerListId) {
+        const bool available = d.item == kTriggerSourceNone || ws.listCount(list) == 1 ||
+                               e.isGateSlotTaken(d.item) != 0;
+        ground = d.highlighted ? (available ? kLitAvailable : kLitUnavailable) : kGround;
+        ink = available ? kInk : kGreyInk;
+    } else {
+        const bool internal = e.triggerSource.load() == e.gateNumber.load();
+        ground = internal && d.highlighted ? kLitAvailable : kGround;
+        ink = internal ? kInk : kGreyInk;
+    }
+    const Rect& r = d.itemRect;
+    d.surface->drawTextOpaqueClipped(text, 6, (r.top + r.bottom - 14) / 2, r, skin->valueFont, ink, ground);
+}

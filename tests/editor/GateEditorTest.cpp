@@ -1,0 +1,289 @@
+// The editor's lifecycle on the headless window services: what open makes,
+// what close releases, the trigger list's items, update, the host
+// destroying its window first, failed opens and the shared skin.
+#include <cmath>
+
+#include "editor/EditorRender.h"
+#include "editor/WaveView.h"
+#include "tests/editor/OpenEditorFixture.h"
+
+namespace {
+
+using namespace geometry;
+using GateEditorLife = OpenEditorFixture;
+
+TEST_F(GateEditorLife, OpenMakesTheWindowListsMenuTimerAndShowsTheEffect) {
+    const int windowsBefore = services.liveWindows();
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(editor().isOpen());
+    EXPECT_EQ(openEditorWindowCount(), 1);
+    EXPECT_NE(editorSkin(), nullptr);
+    EXPECT_TRUE(services.editorClassRegistered());
+    EXPECT_EQ(services.liveWindows(), windowsBefore + 3) << "the editor window and its two lists";
+    EXPECT_EQ(services.liveLists(), 2);
+    EXPECT_EQ(services.liveTimers(), 1);
+    EXPECT_EQ(services.liveMenus(), 1);
+    EXPECT_EQ(services.clientRect(window()), (Rect{0, 0, 362, 283}));
+    EXPECT_EQ(editorWindowSlot(0), window());
+
+    EXPECT_EQ(services.listCount(filterList()), 4);
+    EXPECT_EQ(listItem(filterList(), 2), "mid");
+    EXPECT_EQ(services.listSelection(filterList()), 0);
+    EXPECT_EQ(services.listSelection(triggerList()), 0) << "gate 0, internal";
+    EXPECT_TRUE(services.menuItemChecked(editor().state.contextMenu, lookAheadCommand0ms));
+    EXPECT_FALSE(services.menuItemChecked(editor().state.contextMenu, lookAheadCommand5ms));
+
+    // After one display tick the window shows what the off-screen picture of
+    // the same instance shows: skin, controls, views and both closed lists.
+    services.advanceTime(GateEditor::kDisplayTimerPeriodMs);
+    services.invalidate(window(), {});
+    Surface picture;
+    ASSERT_TRUE(renderEditorImage(*effect, picture));
+    const Surface& s = screen();
+    int differing = 0;
+    for (int y = 0; y < kWindowHeight; ++y)
+        for (int x = 0; x < kWindowWidth; ++x)
+            differing += s.pixel(x, y) != picture.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "the open window and the picture differ in " << differing << " pixels";
+}
+
+struct TriggerListCase {
+    float gateNumber;
+    int items;
+    int item;
+    const char* text;
+};
+
+TEST_F(GateEditorLife, TriggerListItemsFollowTheGateNumber) {
+    const TriggerListCase cases[] = {
+        {3, 17, 3, "internal"}, {3, 17, 0, "Gate 1"}, {3, 17, 15, "Gate 16"}, {3, 17, 16, "-----"},
+        {12, 17, 0, "Gate 1"},  {12, 17, 12, "internal"}, {16, 1, 0, "internal"}, {100, 1, 0, "internal"},
+    };
+    for (const TriggerListCase& c : cases) {
+        effect->setParameter(paramGateNumber, c.gateNumber);
+        effect->setParameter(paramTriggerSource, c.gateNumber);
+        ASSERT_TRUE(open());
+        EXPECT_EQ(services.listCount(triggerList()), c.items) << "gate number " << c.gateNumber;
+        EXPECT_EQ(listItem(triggerList(), c.item), c.text) << "gate number " << c.gateNumber << ", item " << c.item;
+        EXPECT_GE(services.listSelection(triggerList()), 0) << "the own input is selected";
+        close();
+    }
+}
+
+TEST_F(GateEditorLife, CloseReleasesEverythingAndTheLeftWindowStaysQuiet) {
+    const int windowsBefore = services.liveWindows();
+    const int surfacesBefore = liveSurfaceCount();
+    ASSERT_TRUE(open());
+    const WindowHandle w = window();
+    services.paintPending(w);
+    close();
+    EXPECT_FALSE(editor().isOpen());
+    EXPECT_EQ(openEditorWindowCount(), 0);
+    EXPECT_EQ(editorSkin(), nullptr);
+    EXPECT_FALSE(services.editorClassRegistered());
+    EXPECT_EQ(services.liveLists(), 0);
+    EXPECT_EQ(services.liveTimers(), 0);
+    EXPECT_EQ(services.liveMenus(), 0);
+    EXPECT_EQ(services.liveWindows(), windowsBefore) << "the last close destroys the windows the host left";
+    EXPECT_EQ(liveSurfaceCount(), surfacesBefore);
+    close();  // a second close does nothing
+    EXPECT_EQ(openEditorWindowCount(), 0);
+}
+
+TEST_F(GateEditorLife, AWindowLeftByTheHostHearsNothingOnceTheEditorIsClosed) {
+    AEffect* second = createExtra();
+    ASSERT_TRUE(openOn(second, hostWindow));  // keeps the class and the skin alive
+    ASSERT_TRUE(open());
+    const WindowHandle w = window();
+    services.paintPending(w);
+    close();
+    ASSERT_TRUE(services.isWindow(w)) << "close leaves the window to the host";
+    Surface before;
+    services.snapshot(w, before);
+    effect->setParameter(paramThreshold, 50.0f);
+    idle();
+    services.advanceTime(1000);
+    services.click(w, 34, 200);
+    services.invalidate(w, {});
+    services.snapshot(w, shot);
+    int changed = 0;
+    for (int y = 0; y < kWindowHeight; ++y)
+        for (int x = 0; x < kWindowWidth; ++x)
+            changed += shot.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(effect->threshold.load(), 50.0f) << "the click reached nobody";
+    close(second);
+    EXPECT_FALSE(services.isWindow(w)) << "the last editor's close takes the windows the host left";
+}
+
+TEST_F(GateEditorLife, HostDestroyingItsWindowFirstClosesTheEditor) {
+    ASSERT_TRUE(open());
+    services.destroyWindow(hostWindow);
+    EXPECT_FALSE(editor().isOpen());
+    EXPECT_EQ(openEditorWindowCount(), 0);
+    EXPECT_EQ(editorSkin(), nullptr);
+    EXPECT_EQ(services.liveWindows(), 0);
+    EXPECT_EQ(services.liveTimers(), 0);
+    EXPECT_EQ(services.liveMenus(), 0);
+    close();  // the host's later effEditClose
+    EXPECT_EQ(openEditorWindowCount(), 0);
+    hostWindow = services.createHostWindow(400, 320);
+    EXPECT_TRUE(open()) << "a new window opens as usual";
+}
+
+TEST_F(GateEditorLife, FailedOpenLeavesNothingAndALaterOpenWorks) {
+    int foreign = 7;
+    struct Case {
+        const char* what;
+        void (*arrange)(HeadlessWindowServices&);
+        bool zeroParent;
+        bool foreignParent;
+    };
+    const Case cases[] = {
+        {"class registration fails", [](HeadlessWindowServices& s) { s.fail.editorClass = true; }, false, false},
+        {"window creation fails", [](HeadlessWindowServices& s) { s.fail.childWindow = true; }, false, false},
+        {"zero parent", [](HeadlessWindowServices&) {}, true, false},
+        {"foreign parent", [](HeadlessWindowServices&) {}, false, true},
+    };
+    const int windowsBefore = services.liveWindows();
+    const int surfacesBefore = liveSurfaceCount();
+    for (const Case& c : cases) {
+        c.arrange(services);
+        void* parent = c.zeroParent      ? nullptr
+                       : c.foreignParent ? static_cast<void*>(&foreign)
+                                         : HeadlessWindowServices::hostParent(hostWindow);
+        EXPECT_EQ(record->dispatcher(record, effEditOpen, 0, 0, parent, 0.0f), 0) << c.what;
+        EXPECT_EQ(openEditorWindowCount(), 0) << c.what;
+        EXPECT_EQ(editorSkin(), nullptr) << c.what;
+        EXPECT_FALSE(services.editorClassRegistered()) << c.what;
+        EXPECT_EQ(services.liveWindows(), windowsBefore) << c.what;
+        EXPECT_EQ(liveSurfaceCount(), surfacesBefore) << c.what;
+        services.fail = {};
+        ASSERT_TRUE(open()) << "after " << c.what;
+        EXPECT_NE(editorSkin(), nullptr);
+        close();
+    }
+}
+
+TEST_F(GateEditorLife, DestroyingTheEffectWithItsEditorOpenClosesTheEditorFirst) {
+    ASSERT_TRUE(open());
+    editor().help().show(window());
+    const int surfacesBefore = liveSurfaceCount();
+    record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
+    record = nullptr;
+    EXPECT_EQ(openEditorWindowCount(), 0);
+    EXPECT_EQ(editorSkin(), nullptr);
+    EXPECT_EQ(services.liveWindows(), 1) << "only the host's window is left";
+    EXPECT_EQ(services.liveTimers(), 0);
+    EXPECT_EQ(services.liveMenus(), 0);
+    EXPECT_LT(liveSurfaceCount(), surfacesBefore);
+    services.advanceTime(1000);  // nothing left to call into freed memory
+}
+
+TEST_F(GateEditorLife, TwoEditorsShareOneSkinUntilTheLastCloses) {
+    AEffect* second = createExtra();
+    const WindowHandle otherHost = services.createHostWindow(400, 320, 600, 80);
+    ASSERT_TRUE(open());
+    const EditorSkin* skin = editorSkin();
+    ASSERT_TRUE(openOn(second, otherHost));
+    EXPECT_EQ(editorSkin(), skin);
+    EXPECT_EQ(openEditorWindowCount(), 2);
+    EXPECT_EQ(editorWindowSlot(1), editorOf(second)->state.editorWindow);
+    close();
+    EXPECT_EQ(editorSkin(), skin) << "the second editor keeps the skin";
+    EXPECT_TRUE(services.editorClassRegistered());
+    // The second editor still draws: a tick with a loud peak reaches its window.
+    for (int k = 0; k < peakCount; ++k)
+        effectOf(second)->engine.viewPeaks.value[k].store(k % 2 == 0 ? 0.9f : -0.9f);
+    effectOf(second)->engine.gateGain.store(1.0f);
+    services.advanceTime(GateEditor::kDisplayTimerPeriodMs);
+    Surface s;
+    services.snapshot(editorOf(second)->state.editorWindow, s);
+    EXPECT_NE(s.colourAt(waveOnWindow.right - 1, waveOnWindow.top + 128),
+              skin->skinDC.colourAt(waveOnWindow.right - 1, waveOnWindow.top + 128))
+        << "the newest column is drawn";
+    close(second);
+    EXPECT_EQ(editorSkin(), nullptr);
+    EXPECT_FALSE(services.editorClassRegistered());
+}
+
+TEST_F(GateEditorLife, UpdateSetsControlsListsAndInvalidatesTheValueViews) {
+    ASSERT_TRUE(open());
+    struct Row {
+        int index;
+        float value;
+        float fader;  // expected value of the fader
+    };
+    const Row rows[] = {
+        {paramThreshold, 35.7f, 35.0f}, {paramThreshold, -4.0f, 60.0f}, {paramThreshold, 1e9f, 60.0f},
+        {paramAttack, 59.0f, 100.0f},   {paramAttack, 80.0f, 4761.0f},  {paramHold, 700.0f, 600.0f},
+        {paramHold, 100.0f, 500.0f},    {paramRelease, 950.0f, 900.0f}, {paramRelease, -1e9f, 900.0f},
+        {paramZoom, -3.0f, 16.0f},      {paramZoom, 4.0f, 4.0f},
+    };
+    for (const Row& r : rows) {
+        effect->setParameter(r.index, r.value);
+        EXPECT_TRUE(editor().updatePending());
+        services.paintPending(window());
+        idle();
+        EXPECT_FALSE(services.invalidArea(window()).empty());
+        float v = 0;
+        switch (r.index) {
+        case paramThreshold: v = editor().state.thresholdFader->getValue(); break;
+        case paramAttack: v = editor().state.attackFader->getValue(); break;
+        case paramHold: v = editor().state.holdFader->getValue(); break;
+        case paramRelease: v = editor().state.releaseFader->getValue(); break;
+        default: v = editor().state.zoomFader->getValue(); break;
+        }
+        EXPECT_EQ(v, r.fader) << "parameter " << r.index << " = " << r.value;
+    }
+
+    // Internal trigger: filter list enabled, speaker shown; anything else not.
+    effect->setParameter(paramTriggerSource, kTriggerSourceNone);
+    idle();
+    EXPECT_FALSE(services.listEnabled(filterList()));
+    EXPECT_FALSE(editor().state.speakerButton->isVisible());
+    EXPECT_EQ(services.listSelection(triggerList()), 16);
+    effect->setParameter(paramTriggerSource, effect->gateNumber.load());
+    effect->setParameter(paramTriggerFilter, 3.0f);
+    idle();
+    EXPECT_TRUE(services.listEnabled(filterList()));
+    EXPECT_TRUE(editor().state.speakerButton->isVisible());
+    EXPECT_EQ(services.listSelection(triggerList()), 0);
+    EXPECT_EQ(services.listSelection(filterList()), 3);
+}
+
+TEST_F(GateEditorLife, AChangeWhileClosedShowsAtTheNextOpen) {
+    effect->setParameter(paramHold, 250.0f);
+    effect->setParameter(paramTriggerFilter, 2.0f);
+    EXPECT_TRUE(editor().updatePending());
+    ASSERT_TRUE(open());
+    EXPECT_EQ(editor().state.holdFader->getValue(), 350.0f);
+    EXPECT_EQ(services.listSelection(filterList()), 2);
+}
+
+TEST_F(GateEditorLife, AThousandOpenCloseCyclesLeaveNothingBehind) {
+    const int windows = services.liveWindows();
+    const int surfaces = liveSurfaceCount();
+    for (int k = 0; k < 1000; ++k) {
+        ASSERT_TRUE(open()) << "cycle " << k;
+        services.advanceTime(GateEditor::kDisplayTimerPeriodMs);
+        services.paintPending(window());
+        if (k % 2 == 0) {
+            close();
+        } else {
+            // The other way round: the host's window goes, then effEditClose.
+            services.destroyWindow(hostWindow);
+            close();
+            hostWindow = services.createHostWindow(400, 320);
+        }
+        ASSERT_EQ(openEditorWindowCount(), 0);
+    }
+    EXPECT_EQ(services.liveWindows(), windows) << "only the host's own window";
+    EXPECT_EQ(services.liveLists(), 0);
+    EXPECT_EQ(services.liveTimers(), 0);
+    EXPECT_EQ(services.liveMenus(), 0);
+    EXPECT_EQ(liveSurfaceCount(), surfaces);
+    EXPECT_EQ(editorSkin(), nullptr);
+}
+
+}  // namespace
