@@ -181,6 +181,11 @@ void GateEditor::paint(Surface& target, const Rect&) {
 void GateEditor::timer(int timerId) {
     if (timerId != kDisplayTimerId || !isOpen())
         return;
+    // Hosts differ in how often they call effEditIdle, and some never do:
+    // a change posted since the last one shows at the next tick at the latest.
+    idle();
+    if (!isOpen())
+        return;
     displayTick(*gate, state);
     ++waveChangeCount;
 }
