@@ -316,28 +316,31 @@ TEST_F(EditorTest, ThousandOpenCloseCyclesLeaveNoWindowAndNoGrowth) {
 }
 
 // The README's picture of the Linux editor: the real window under Xvfb,
-// after a second of a drum-like signal. Written where HW_SCREENSHOT says
-// (the editor-linux-picture target), else only checked.
+// after a second and a half of a drum-like loop, with the detailed wave a
+// click on the wave view gives. Written where HW_SCREENSHOT says (the
+// editor-linux-picture target), else only taken.
 TEST_F(EditorTest, Screenshot) {
     const xcb_window_t child = openEditor(frame);
     ASSERT_NE(child, 0u);
-    effect->setParameter(effect, 0, 24.0f);
-    effect->setParameter(effect, 2, 40.0f);
-    effect->setParameter(effect, 3, 300.0f);
-    effect->setParameter(effect, 6, 2.0f);
+    effect->setParameter(effect, 0, 20.0f);
+    effect->setParameter(effect, 2, 30.0f);
+    effect->setParameter(effect, 3, 200.0f);
+    effect->setParameter(effect, 7, 150.0f);
     std::vector<float> l(441), r(441), ol(441), orr(441);
     float* in[2] = {l.data(), r.data()};
     float* out[2] = {ol.data(), orr.data()};
-    for (int block = 0; block < 200; ++block) {
+    for (int block = 0; block < 250; ++block) {
         for (int k = 0; k < 441; ++k) {
-            const int t = (block * 441 + k) % 11025;
-            const double decay = std::exp(-t / 1500.0);
-            l[std::size_t(k)] = r[std::size_t(k)] =
-                float(0.9 * decay * std::sin(t * 0.02) + 0.05 * std::sin((block * 441 + k) * 0.13));
+            const int n = block * 441 + k, t = n % 8820;
+            const double hit = 0.45 * std::exp(-t / 900.0) * std::sin(t * (0.03 + 0.02 * std::exp(-t / 400.0)));
+            l[std::size_t(k)] = r[std::size_t(k)] = float(hit + 0.03 * std::sin(n * 0.011));
         }
         effect->processReplacing(effect, in, out, 441);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    host->click(originX + 230, originY + 140);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    dispatch(effEditIdle);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     Surface seen;
     ASSERT_TRUE(host->read(child, seen));
     if (const char* path = std::getenv("HW_SCREENSHOT")) {
