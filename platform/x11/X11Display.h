@@ -230,7 +230,7 @@ private:
     std::thread::id threadId;
     std::atomic<bool> stopping{false};
     bool closeWanted = false;
-    bool broken = false;
+    std::atomic<bool> broken{false};
     bool endingHostCall = false;
     std::atomic<int> nextTimeoutMs{125};
     int wakePipe[2] = {-1, -1};

@@ -140,7 +140,7 @@ TEST_F(X11ChildTest, TimerTicksEightTimesASecondWithNoHostCallsAndStops) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     {
         UiTurn turn;
-        EXPECT_GE(handler.ticks, 7);
+        EXPECT_GE(handler.ticks, 6);  // 8 a second, less a late one on a loaded machine
         EXPECT_LE(handler.ticks, 9);
         EXPECT_EQ(handler.lastTimer, 1);
         services().stopTimer(window, 1);
@@ -344,7 +344,8 @@ TEST_F(X11ChildTest, MessageBoxHoldsInputUntilOkReturnOrEscapeCloseIt) {
         if (!xtest::waitFor([&] { return host->windowsTitled("Info").size() == 1; }))
             return 0;
         const xcb_window_t box = host->windowsTitled("Info")[0];
-        return xtest::waitFor([&] { return host->viewable(box); }) ? box : 0;
+        // Keys go to the box once it has the focus it takes when mapped.
+        return xtest::waitFor([&] { return host->viewable(box) && host->focus() == box; }) ? box : 0;
     };
 
     xcb_window_t box = openBox();

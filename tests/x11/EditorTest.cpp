@@ -138,7 +138,7 @@ TEST_F(EditorTest, ContextMenuSetsTheLookAheadAndOpensTheHelpWindow) {
     ASSERT_TRUE(xtest::waitFor([&] { return host->popups().size() == 2; }));
     const Rect five = sub.entryRect(1);
     host->click(menuX + top.submenuX() + five.left + 10, menuY + top.submenuY(0) + five.top + 5);
-    ASSERT_TRUE(xtest::waitFor([&] { return host->popups().empty() && effect->initialDelay == 220; }));
+    ASSERT_TRUE(xtest::waitFor([&] { return host->popups().empty() && __atomic_load_n(&effect->initialDelay, __ATOMIC_RELAXED) == 220; }));
     EXPECT_EQ(settingsFile(), "lookAhead=5\n");
 
     // The check mark moved to "5 ms".
@@ -191,8 +191,8 @@ TEST_F(EditorTest, ContextMenuSetsTheLookAheadAndOpensTheHelpWindow) {
     host->moveTo(barX, hy + g.height / 2);
     host->moveTo(barX, hy + g.height + 40);
     host->release(1);
-    EXPECT_TRUE(xtest::waitFor([&] { return helpPixel(help, 1, 230) == kPaper; }));
-    EXPECT_EQ(helpPixel(help, 1, 25), kHeadingBand);
+    EXPECT_TRUE(xtest::waitFor(
+        [&] { return helpPixel(help, 1, 230) == kPaper && helpPixel(help, 1, 25) == kHeadingBand; }));
 
     // "Help" again brings the same window back, scrolled where it was (the
     // click beside it: the help window covers most of the editor).
@@ -225,7 +225,7 @@ TEST_F(EditorTest, InfoBoxShowsAndClosesWithReturnOrEscape) {
         chooseTopLevel(2);
         ASSERT_TRUE(xtest::waitFor([&] { return host->windowsTitled("Info").size() == 1; }));
         const xcb_window_t box = host->windowsTitled("Info")[0];
-        ASSERT_TRUE(xtest::waitFor([&] { return host->viewable(box); }));
+        ASSERT_TRUE(xtest::waitFor([&] { return host->viewable(box) && host->focus() == box; }));
         // While it is up the display tick goes on and the host's calls are answered.
         dispatch(effEditIdle);
         host->key(key);

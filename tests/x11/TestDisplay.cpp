@@ -142,6 +142,11 @@ bool Host::viewable(xcb_window_t w) {
     return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+xcb_window_t Host::focus() {
+    Owned<xcb_get_input_focus_reply_t> f{xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)};
+    return f ? f->focus : XCB_NONE;
+}
+
 bool Host::overrideRedirect(xcb_window_t w) {
     Owned<xcb_get_window_attributes_reply_t> a{
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr)};

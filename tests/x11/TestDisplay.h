@@ -46,6 +46,8 @@ public:
     // A window's origin on the screen.
     void rootOrigin(xcb_window_t w, int& x, int& y);
     bool viewable(xcb_window_t w);
+    // The window that has the keyboard focus.
+    xcb_window_t focus();
     bool overrideRedirect(xcb_window_t w);
     std::string property(xcb_window_t w, const char* name, xcb_atom_t type);
     xcb_atom_t atom(const char* name);
