@@ -353,17 +353,18 @@ void Display::destroy(WindowHandle handle) {
     Window* w = it->second.get();
     w->alive = false;
     w->timers.clear();
-    // Children first, as the system does; a frame's parts are its children.
+    // The window hears it first, then its children (a frame's parts and
+    // the popups of a list or a menu are its children), as on Windows.
+    if (WindowHandler* handler = w->handler) {
+        w->handler = nullptr;
+        handler->destroyed();
+    }
     std::vector<WindowHandle> children;
     for (auto& [h, other] : windows)
         if (other->parent == handle && other->alive)
             children.push_back(h);
     for (WindowHandle child : children)
         destroy(child);
-    if (WindowHandler* handler = w->handler) {
-        w->handler = nullptr;
-        handler->destroyed();
-    }
     if (modalWindow == w->id)
         modalWindow = 0;
     if (connection != nullptr) {

@@ -70,7 +70,7 @@ public:
         Display& d = Display::instance();
         const auto value = reinterpret_cast<std::uintptr_t>(parent);
         // A host's window id fits in 29 bits; anything else is no window.
-        if (value == 0 || value > 0x1FFFFFFFu || !d.ensureOpen())
+        if (editorClassUsers == 0 || value == 0 || value > 0x1FFFFFFFu || !d.ensureOpen())
             return 0;
         Window* w = d.create(Kind::child, xcb_window_t(value), 0, 0, 0, width, height, handler);
         if (w == nullptr) {
@@ -87,7 +87,7 @@ public:
         Display& d = Display::instance();
         const int clientWidth = outerWidth - 2 * kFrameWidth - widgets::ScrollBarView::kWidth;
         const int clientHeight = outerHeight - 2 * kFrameWidth - kCaptionHeight;
-        if (clientWidth <= 0 || clientHeight <= 0 || !d.ensureOpen())
+        if (helpClassUsers == 0 || clientWidth <= 0 || clientHeight <= 0 || !d.ensureOpen())
             return 0;
         const int width = clientWidth + widgets::ScrollBarView::kWidth;
         Window* frame = d.create(Kind::frame, d.screen->root, 0, 40, 40, width, clientHeight, nullptr, false);

@@ -172,6 +172,9 @@ TEST_F(X11Test, NoChildForAParentThatIsNoWindow) {
     const xcb_window_t gone = host->makeWindow(10, 10);
     host->destroyWindow(gone);
     RecordingHandler handler;
+    services().unregisterEditorClass();
+    EXPECT_EQ(services().createChildWindow(asParent(frame), 362, 283, &handler), 0u) << "made without the class";
+    ASSERT_TRUE(services().registerEditorClass());
     for (std::uintptr_t parent : {std::uintptr_t(0), std::uintptr_t(gone), std::uintptr_t(0x1234567),
                                   std::uintptr_t(1) << 40 | 1, ~std::uintptr_t(0)})
         EXPECT_EQ(services().createChildWindow(reinterpret_cast<void*>(parent), 362, 283, &handler), 0u) << parent;
@@ -386,6 +389,9 @@ TEST_F(X11ChildTest, MessageBoxHoldsInputUntilOkReturnOrEscapeCloseIt) {
 
 TEST_F(X11ChildTest, TopLevelWindowHasItsTitleScrollBarWheelAndClose) {
     RecordingHandler help;
+    EXPECT_EQ(services().createTopLevelWindow(window, "Hushwarden Help", 360, 484, &help), 0u)
+        << "made without the help class";
+    ASSERT_TRUE(services().registerHelpClass());
     const WindowHandle top = services().createTopLevelWindow(window, "Hushwarden Help", 360, 484, &help);
     ASSERT_NE(top, 0u);
     ASSERT_TRUE(xtest::waitFor([&] { return host->windowsTitled("Hushwarden Help").size() == 1; }));
@@ -459,16 +465,19 @@ TEST_F(X11ChildTest, TopLevelWindowHasItsTitleScrollBarWheelAndClose) {
     ASSERT_TRUE(eventually([&] { return help.destroyedCalls == 1; }));
     EXPECT_FALSE(services().isWindow(top));
     EXPECT_TRUE(xtest::waitFor([&] { return host->windowsTitled("Hushwarden Help").empty(); }));
+    services().unregisterHelpClass();
 }
 
 TEST_F(X11ChildTest, TopLevelWindowGoesWithTheHostsWindowThatOwnsIt) {
     RecordingHandler help;
+    ASSERT_TRUE(services().registerHelpClass());
     const WindowHandle top = services().createTopLevelWindow(window, "Hushwarden Help", 360, 484, &help);
     ASSERT_NE(top, 0u);
     host->destroyWindow(frame);
     ASSERT_TRUE(eventually([&] { return help.destroyedCalls == 1 && handler.destroyedCalls == 1; }));
     EXPECT_FALSE(services().isWindow(top));
     EXPECT_TRUE(host->windowsTitled("Hushwarden Help").empty());
+    services().unregisterHelpClass();
 }
 
 TEST_F(X11Test, ThousandOpenCloseCyclesLeaveNoWindowAndNoResourceBehind) {
