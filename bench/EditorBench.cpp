@@ -1,6 +1,8 @@
-// The editor's two recurring costs against their budgets: one display tick
-// (every 125 ms; budget 100 microseconds) and one full paint of the window
-// (budget 2 milliseconds). Each runs beside a baseline in the same process
+// The editor's recurring costs against their budgets: one display tick
+// (every 125 ms; budget 100 microseconds), one full paint of the window
+// (budget 2 milliseconds), and on the editor opened through the host
+// interface on the headless window services, a click on a fader to the end
+// of its redraw (budget 1 millisecond) and a full paint of the open window. Each runs beside a baseline in the same process
 // that moves the same pixels with plain memory copies, so the ratio says how
 // much the drawing rules cost beyond the memory traffic; the `of_budget`
 // counter is the mean time as a share of the budget.
@@ -17,7 +19,9 @@
 #include "editor/EditorState.h"
 #include "editor/GateViews.h"
 #include "editor/WaveView.h"
+#include "editor/GateEditor.h"
 #include "platform/headless/HeadlessWindow.h"
+#include "platform/headless/HeadlessWindowServices.h"
 
 namespace {
 
@@ -120,5 +124,70 @@ void BaselineWindowCopy(benchmark::State& s) {
     });
 }
 BENCHMARK(BaselineWindowCopy);
+
+// The editor opened as a host opens it, on the headless window services.
+struct HostedEditor {
+    HostedEditor() {
+        useWindowServices(&services);
+        host = services.createHostWindow(kWindowWidth, kWindowHeight);
+        record = createGateEffect(hostCallback);
+        effect = static_cast<GateEffect*>(AudioEffectX::fromAEffect(record));
+        effect->setParameter(paramZoom, 2.0f);
+        effect->setParameter(paramReleaseCurve, 1.0f);
+        effect->setParameter(paramHold, 200.0f);
+        record->dispatcher(record, effEditOpen, 0, 0, HeadlessWindowServices::hostParent(host), 0.0f);
+        editor = static_cast<GateEditor*>(effect->getEditor());
+        window = editor->state.editorWindow;
+        for (int k = 0; k < 122; ++k) {
+            const float a = 0.3f + 0.6f * float(k % 7) / 7.0f;
+            for (int i = 0; i < peakCount; ++i)
+                effect->engine.viewPeaks.value[i].store(i % 2 == 0 ? a : -a);
+            effect->engine.gateGain.store(float(k % 5) / 4.0f);
+            services.advanceTime(GateEditor::kDisplayTimerPeriodMs);
+        }
+        services.paintPending(window);
+    }
+    ~HostedEditor() {
+        record->dispatcher(record, effEditClose, 0, 0, nullptr, 0.0f);
+        record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
+        useWindowServices(nullptr);
+    }
+    static VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+        return opcode == audioMasterVersion ? 2400 : 0;
+    }
+
+    HeadlessWindowServices services;
+    WindowHandle host = 0;
+    AEffect* record = nullptr;
+    GateEffect* effect = nullptr;
+    GateEditor* editor = nullptr;
+    WindowHandle window = 0;
+};
+
+// A fine-step click on the threshold fader, alternately below and above its
+// handle: the press (the fader redraws itself, the host hears the change),
+// the release, the host's next idle (update) and the paint of what it
+// invalidated.
+void EditorFaderClickToRedraw(benchmark::State& s) {
+    HostedEditor e;
+    timed(s, 1e-3, [&](long k) {
+        const int handle = thresholdFaderPlace.top + e.editor->state.thresholdFader->getHandleOffset();
+        const int y = handle + (k % 2 == 0 ? 30 : -30);
+        e.services.mouseDown(e.window, 30, y);
+        e.services.mouseUp(e.window, 30, y);
+        e.record->dispatcher(e.record, effEditIdle, 0, 0, nullptr, 0.0f);
+        e.services.paintPending(e.window);
+    });
+}
+BENCHMARK(EditorFaderClickToRedraw);
+
+void EditorOpenWindowPaint(benchmark::State& s) {
+    HostedEditor e;
+    timed(s, 2e-3, [&](long) {
+        e.services.invalidate(e.window, {});
+        e.services.paintPending(e.window);
+    });
+}
+BENCHMARK(EditorOpenWindowPaint);
 
 }  // namespace

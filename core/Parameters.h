@@ -113,6 +113,7 @@ struct ParameterInfo {
     const char* const* names = nullptr;  // choice: one per raw value 0 .. count - 1
     int nameCount = 0;
     ProgramField field = {};
+    float editorAfterMin = 0.0f;  // when not 0: the editor's next value above editorMin
 };
 
 // Rows in index order.
@@ -127,7 +128,7 @@ inline constexpr ParameterInfo parameterTable[paramCount] = {
      {&GateProgram::gateNumber, nullptr, true}},
     {"zoom", "", ParameterKind::whole, 1.0f, 16.0f, 1.0f, nullptr, 0, {nullptr, &GateProgram::zoom}},
     {"softgate", "", ParameterKind::floor, 0.0f, float(kSoftgateHighestStep * kSoftgateStep), float(kSoftgateStep),
-     nullptr, 0, {&GateProgram::softgate}},
+     nullptr, 0, {&GateProgram::softgate}, float(kSoftgateLowestStep * kSoftgateStep)},
     {"curve", "", ParameterKind::choice, 0.0f, float(std::size(kReleaseCurveNames) - 1), 1.0f, kReleaseCurveNames,
      int(std::size(kReleaseCurveNames)), {&GateProgram::releaseCurve}},
     {"filter", "", ParameterKind::choice, 0.0f, float(std::size(kTriggerFilterNames) - 1), 1.0f, kTriggerFilterNames,

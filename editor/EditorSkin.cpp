@@ -1,9 +1,11 @@
 #include "editor/EditorSkin.h"
 
+#include <atomic>
 #include <new>
 
 #include "core/ModuleHandle.h"
 #include "editor/SkinBitmaps.h"
+#include "platform/ProcessLock.h"
 
 void buildGlowTables(EditorSkin& s) {
     for (int x = 0; x < kGlowColumns; ++x)
@@ -16,7 +18,10 @@ void buildGlowTables(EditorSkin& s) {
 
 namespace {
 
-EditorSkin* sharedSkin = nullptr;
+// Both change only under the process lock. The pointer is also read
+// without it, by the holders while they draw; it stays put while any holder
+// remains, and the release order hands them the finished skin.
+std::atomic<EditorSkin*> sharedSkin{nullptr};
 int editorCount = 0;
 
 EditorSkin* createSkin() {
@@ -42,25 +47,32 @@ EditorSkin* createSkin() {
 
 }  // namespace
 
-EditorSkin* editorSkin() { return sharedSkin; }
-int openEditorCount() { return editorCount; }
+EditorSkin* editorSkin() { return sharedSkin.load(std::memory_order_acquire); }
+
+int openEditorCount() {
+    ProcessLock lock;
+    return editorCount;
+}
 
 bool acquireEditorSkin() {
+    ProcessLock lock;
     if (editorCount == 0) {
-        sharedSkin = createSkin();
-        if (sharedSkin == nullptr)
+        EditorSkin* skin = createSkin();
+        if (skin == nullptr)
             return false;
+        sharedSkin.store(skin, std::memory_order_release);
     }
     ++editorCount;
     return true;
 }
 
 void releaseEditorSkin() {
+    ProcessLock lock;
     if (editorCount == 0)
         return;
     if (--editorCount == 0) {
-        delete sharedSkin;
-        sharedSkin = nullptr;
+        delete sharedSkin.load(std::memory_order_relaxed);
+        sharedSkin.store(nullptr, std::memory_order_release);
     }
 }
 

@@ -3,7 +3,11 @@
 // brushes, the skin and glow surfaces and the glow tables. The first editor
 // that opens creates them and the last one that closes releases them.
 //
-// User interface thread only.
+// Any thread but the audio thread: hosts create, draw and close instances
+// on threads of their choosing, so acquiring and releasing happen under the
+// process lock (platform/ProcessLock.h). A holder may draw with the skin on
+// its own thread for as long as it holds it; the skin is never written after
+// its creation.
 #pragma once
 
 #include "platform/gfx/Gfx.h"

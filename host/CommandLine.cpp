@@ -2,9 +2,14 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 
+#include "core/EditorPicture.h"
+#include "core/PluginFacts.h"
+#include "host/ParameterNames.h"
 #include "host/RenderError.h"
+#include "resources/ContextMenu.h"
 
 namespace {
 
@@ -57,6 +62,23 @@ long wholeNumber(const std::string& option, const std::string& text, long low, l
         throw usageError(option + " " + text + ": expected a whole number " + std::to_string(low) + " .. " +
                          std::to_string(high));
     return v;
+}
+
+// The times of the editor's "Look Ahead" menu, "0, 5 <last> 10".
+std::string lookAheadTimes(const char* last) {
+    std::string text;
+    const std::size_t count = std::size(lookAheadItems);
+    for (std::size_t k = 0; k < count; ++k)
+        text += (k == 0 ? "" : k + 1 == count ? std::string(" ") + last + " " : ", ") +
+                std::to_string(lookAheadItems[k].ms);
+    return text;
+}
+
+bool editorOffersLookAhead(unsigned ms) {
+    for (const LookAheadItem& item : lookAheadItems)
+        if (item.ms == ms)
+            return true;
+    return false;
 }
 
 bool isTrackOption(const std::string& a) {
@@ -144,9 +166,9 @@ RunOptions parseCommandLine(int argc, const char* const* argv) {
         run.mode = RunMode::version;
         return run;
     }
-    if (lookAheadGiven && !run.force && run.lookAheadMs != 0 && run.lookAheadMs != 5 && run.lookAheadMs != 10)
-        throw usageError("--look-ahead " + std::to_string(run.lookAheadMs) +
-                         ": the editor offers 0, 5 and 10 ms (--force uses other times anyway)");
+    if (lookAheadGiven && !run.force && !editorOffersLookAhead(run.lookAheadMs))
+        throw usageError("--look-ahead " + std::to_string(run.lookAheadMs) + ": the editor offers " +
+                         lookAheadTimes("and") + " ms (--force uses other times anyway)");
     if (run.mode == RunMode::demo) {
         if (!run.tracks.empty())
             throw usageError("--demo makes its own input files; give no input files with it");
@@ -172,6 +194,7 @@ RunOptions parseCommandLine(int argc, const char* const* argv) {
 }
 
 std::string usageText() {
+    const RunOptions defaults;
     return R"(Usage: hushwarden-render [OPTIONS] IN -o OUT [TRACK OPTIONS] [IN2 -o OUT2 ...]
        hushwarden-render --demo DIR [OPTIONS]
 
@@ -182,21 +205,11 @@ of an earlier track's gate. Track 1 holds Gate 1, track 2 Gate 2, and so on.
 
 Track options (after an input file: that track; before the first: all tracks)
   -o, --output FILE   the gated file; required for every track
-  --program P         program by number (0 .. 8) or name, e.g. Snare or
+  --program P         program by number (0 .. )" + std::to_string(kNumPrograms - 1) + R"() or name, e.g. Snare or
                       "Soft Gating -6 dB"; applied before the track's --set
   --set NAME=VALUE    a parameter in the units the editor shows, applied in
                       the order given:
-        threshold     dB below full scale, -30 or 30 alike (1 .. 60)
-        attack        ms: 0 .. 0.9 in steps of 0.1, or 1 .. 60 whole
-        hold          ms, 0 .. 600          release   ms, 20 .. 900
-        source        internal, none (-----), or Gate N: the gate of track N
-        gate          this track's own gate, Gate 1 .. Gate 128
-        softgate      floor: 0 or 31.25 .. 992.1875 thousandths of full gain
-                      in steps of 7.8125; or 50%; or -6dB (nearest step)
-        curve         release curve: linear, logarithmic (log) or soft
-        filter        trigger filter: all, high, mid or low
-        zoom          wave view zoom of the editor, 1 .. 16
-  --format TYPE       wav, aiff, flac, ogg, opus, mp3, caf, w64 or any other
+)" + settingsHelp() + R"(  --format TYPE       wav, aiff, flac, ogg, opus, mp3, caf, w64 or any other
                       type libsndfile writes (an unknown name lists them all);
                       default: from the output name's extension, which must
                       name a type, else the input's type; the input's sample
@@ -204,14 +217,17 @@ Track options (after an input file: that track; before the first: all tracks)
   --float             32-bit float samples (WAV or AIFF)
 
 Options
-  --look-ahead MS     0, 5 or 10 ms (default 0); opens the gate before the sound
+  --look-ahead MS     )" + lookAheadTimes("or") + " ms (default " + std::to_string(defaults.lookAheadMs) +
+           R"(); opens the gate before the sound
   --raw-latency       keep the plug-in's delayed stream (longer by the latency)
                       instead of lining the output up with the input
-  --block-size N      frames per processing block, 1 .. 8192 (default 512)
+  --block-size N      frames per processing block, 1 .. )" + std::to_string(kMaxBlockFrames) + " (default " +
+           std::to_string(defaults.blockFrames) + R"()
   --plot FILE.png     input, trigger, output and gain of every track over time
   --editor-png FILE.png
                       the editor window as the plug-in draws it after the
-                      run: the wave view advanced every 125 ms of audio as in
+                      run: the wave view advanced every )" + std::to_string(int(kEditorTickSeconds * 1000.0)) +
+           R"( ms of audio as in
                       an open editor, and the gate state; with several tracks
                       one file each, FILE-1.png, FILE-2.png, ...
   --plugin PATH       the plug-in library (default: hushwarden.so beside this

@@ -59,58 +59,97 @@ void checkSendable(const std::string& request, double raw) {
                             number(raw) + " would arrive as " + number(std::floor(raw * 1000.0 + 0.5)));
 }
 
-struct Range {
-    double low;
-    double high;
-    const char* text;  // as the editor shows it
-};
-
-void checkRange(const std::string& request, double value, const Range& range, bool force) {
-    if (!force && (value < range.low || value > range.high))
-        refuse(request, std::string("outside the editor's range ") + range.text + " (--force sends it anyway)");
+void checkRange(const std::string& request, double value, double low, double high, const std::string& text,
+                bool force) {
+    if (!force && (value < low || value > high))
+        refuse(request, "outside the editor's range " + text + " (--force sends it anyway)");
 }
 
-void checkWhole(const std::string& request, double value, const char* what, bool force) {
+void checkWhole(const std::string& request, double value, const std::string& what, bool force) {
     if (!force && !isWhole(value))
-        refuse(request, std::string("the editor sets whole ") + what + " only (--force sends fractions anyway)");
+        refuse(request, "the editor sets whole " + what + " only (--force sends fractions anyway)");
 }
 
 double needNumber(const std::string& request, const std::string& value, const std::string& unit,
-                  const char* expected) {
+                  const std::string& expected) {
     double v = 0.0;
     if (!parseNumber(value, unit, v))
-        refuse(request, std::string("expected ") + expected);
+        refuse(request, "expected " + expected);
     return v;
 }
 
-// A whole number in the editor's range of a parameter (from the parameter
-// table), in the given unit ("ms", or "" for a bare number).
-float wholeInEditorRange(const std::string& request, const std::string& value, ParameterIndex index,
-                         const std::string& unit, const char* expected, const char* what, bool force) {
-    const double v = needNumber(request, value, unit, expected);
+// The facts of a row as the texts below say them.
+std::string unitText(const ParameterInfo& row) { return row.unit[0] != '\0' ? std::string(" ") + row.unit : ""; }
+std::string unitWord(const ParameterInfo& row) { return lower(row.unit); }
+std::string rangeText(const ParameterInfo& row) {
+    return number(row.editorMin) + " .. " + number(row.editorMax) + unitText(row);
+}
+std::string gateRange(double first, double last) { return gateName(float(first)) + " .. " + gateName(float(last)); }
+
+// The attack times of the codes: tenths up to the last tenths code, whole
+// ms from the first whole code to the longest the editor sets.
+double tenthStep() { return attackCodeMs(1.0); }
+double longestTenths() { return attackCodeMs(kAttackTenthsCodes - 1.0); }
+double shortestWhole() { return attackCodeMs(kAttackTenthsCodes); }
+double longestAttack() { return attackCodeMs(parameterTable[paramAttack].editorMax); }
+
+// A softgate floor in dB, to `decimals` places.
+double floorDb(double thousandths, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(20.0 * scale * std::log10(thousandths / 1000.0)) / scale;
+}
+
+// The renderer's own extra words for choices and sources.
+struct Alias {
+    ParameterIndex index;
+    const char* word;
+    int choice;
+};
+constexpr Alias kAliases[] = {{paramReleaseCurve, "log", 1}};
+constexpr const char kOwnWord[] = "own";
+constexpr const char kNoneWord[] = "none";
+
+// "a, b or c", each name followed by its alias in brackets when it has one.
+std::string choiceList(int index, bool withAliases) {
+    const ParameterInfo& row = parameterTable[index];
+    std::string list;
+    for (int k = 0; k < row.nameCount; ++k) {
+        list += std::string(k == 0 ? "" : k == row.nameCount - 1 ? " or " : ", ") + row.names[k];
+        for (const Alias& alias : kAliases)
+            if (withAliases && alias.index == index && alias.choice == k)
+                list += std::string(" (") + alias.word + ")";
+    }
+    return list;
+}
+
+// A whole number in the editor's range of a parameter, in its unit.
+float wholeInEditorRange(const std::string& request, const std::string& value, int index, const std::string& expected,
+                         const std::string& what, bool force) {
+    const ParameterInfo& row = parameterTable[index];
+    const double v = needNumber(request, value, unitWord(row), expected);
     checkSendable(request, v);
     checkWhole(request, v, what, force);
-    const ParameterInfo& info = parameterTable[index];
-    const std::string text = number(info.editorMin) + " .. " + number(info.editorMax) + (unit.empty() ? "" : " " + unit);
-    checkRange(request, v, {info.editorMin, info.editorMax, text.c_str()}, force);
+    checkRange(request, v, row.editorMin, row.editorMax, rangeText(row), force);
     return float(v);
 }
 
 // A name from a list, or its position as a number.
-int listChoice(const std::string& request, const std::string& value, const char* const* names, int count,
-               bool force) {
+int listChoice(const std::string& request, const std::string& value, int index, bool force) {
+    const ParameterInfo& row = parameterTable[index];
     const std::string wanted = lower(trim(value));
-    for (int k = 0; k < count; ++k)
-        if (wanted == names[k] || (k == 1 && names == kReleaseCurveNames && wanted == "log"))
+    for (int k = 0; k < row.nameCount; ++k)
+        if (wanted == row.names[k])
             return k;
+    for (const Alias& alias : kAliases)
+        if (alias.index == index && wanted == alias.word)
+            return alias.choice;
     double v = 0.0;
-    std::string choices;
-    for (int k = 0; k < count; ++k)
-        choices += std::string(k == 0 ? "" : k == count - 1 ? " or " : ", ") + names[k];
-    if (!parseNumber(value, "", v) || !isWhole(v))
+    const std::string choices = choiceList(index, false);
+    // Forced numbers still have to be list positions the plug-in can hold.
+    if (!parseNumber(value, "", v) || !isWhole(v) || std::fabs(v) > 1e9)
         refuse(request, "expected " + choices);
-    if (!force && (v < 0 || v >= count))
-        refuse(request, "expected " + choices + ", or 0 .. " + std::to_string(count - 1) +
+    if (!force && (v < 0 || v >= row.nameCount))
+        refuse(request, "expected " + choices + ", or 0 .. " + std::to_string(row.nameCount - 1) +
                             " (--force sends other numbers anyway)");
     return int(v);
 }
@@ -118,8 +157,9 @@ int listChoice(const std::string& request, const std::string& value, const char*
 // "Gate n", "gate n" or n: gate number n - 1.
 bool parseGateName(const std::string& value, double& gateNumber) {
     std::string text = lower(trim(value));
-    if (text.rfind("gate", 0) == 0)
-        text = text.substr(4);
+    const std::string prefix = lower(trim(kGateNamePrefix));
+    if (text.rfind(prefix, 0) == 0)
+        text = text.substr(prefix.size());
     double n = 0.0;
     if (!parseNumber(text, "", n) || !isWhole(n))
         return false;
@@ -127,26 +167,43 @@ bool parseGateName(const std::string& value, double& gateNumber) {
     return true;
 }
 
-float attackCode(const std::string& request, double ms, bool force) {
-    // Tenths of a millisecond below 1 ms, whole milliseconds from there on.
+float thresholdSetting(const std::string& request, const std::string& value, bool force) {
+    // Shown as minus the value: -30 and 30 both mean 30 dB below full scale.
+    const ParameterInfo& row = parameterTable[paramThreshold];
+    const double v = std::fabs(needNumber(request, value, unitWord(row), "a level in dB, e.g. -30"));
+    checkSendable(request, v);
+    const std::string shown = number(-row.editorMin) + " .. " + number(-row.editorMax) + unitText(row);
+    checkRange(request, v, row.editorMin, row.editorMax, shown, force);
+    return float(v);
+}
+
+float attackSetting(const std::string& request, const std::string& value, bool force) {
+    const ParameterInfo& row = parameterTable[paramAttack];
+    const double ms = needNumber(request, value, unitWord(row), "a time in ms, e.g. 0.5 or 10");
+    // Tenths of a millisecond below the first whole time, whole
+    // milliseconds from there on.
     const double code = attackMsCode(ms);
-    if (ms >= 0.0 && ms < 0.95 && std::fabs(code - std::round(code)) < 1e-6)
+    if (ms >= 0.0 && ms < (longestTenths() + shortestWhole()) / 2.0 && std::fabs(code - std::round(code)) < 1e-6)
         return float(std::round(code));
-    if (ms >= 1.0 && isWhole(ms)) {
-        checkRange(request, ms, {0, 60, "0 .. 60 ms"}, force);
+    if (ms >= shortestWhole() && isWhole(ms)) {
+        checkRange(request, ms, attackCodeMs(row.editorMin), longestAttack(),
+                   number(attackCodeMs(row.editorMin)) + " .. " + number(longestAttack()) + unitText(row), force);
         return float(attackMsCode(ms));
     }
     if (ms < 0.0)
         refuse(request, "an attack time cannot be negative");
-    std::string nearest = ms < 0.9 ? number(std::floor(code) / 10.0) + " ms or " +
-                                         number(std::ceil(code) / 10.0) + " ms"
-                          : ms < 1.0 ? std::string("0.9 ms or 1 ms")
-                                     : number(std::floor(ms)) + " ms or " + number(std::ceil(ms)) + " ms";
-    refuse(request, "the plug-in has attack times of 0 .. 0.9 ms in steps of 0.1 ms and whole ms from 1 ms on; "
-                    "nearest: " + nearest);
+    const std::string nearest =
+        ms < longestTenths()   ? number(attackCodeMs(std::floor(code))) + " ms or " +
+                                     number(attackCodeMs(std::ceil(code))) + " ms"
+        : ms < shortestWhole() ? number(longestTenths()) + " ms or " + number(shortestWhole()) + " ms"
+                               : number(std::floor(ms)) + " ms or " + number(std::ceil(ms)) + " ms";
+    refuse(request, "the plug-in has attack times of 0 .. " + number(longestTenths()) + " ms in steps of " +
+                        number(tenthStep()) + " ms and whole ms from " + number(shortestWhole()) +
+                        " ms on; nearest: " + nearest);
 }
 
 ParameterSetting softgateSetting(const std::string& request, const std::string& value, bool force) {
+    const ParameterInfo& row = parameterTable[paramSoftgate];
     ParameterSetting s;
     s.index = paramSoftgate;
     double v = 0.0;
@@ -158,11 +215,12 @@ ParameterSetting softgateSetting(const std::string& request, const std::string& 
         const double thousandths = 1000.0 * std::pow(10.0, v / 20.0);
         const int step = int(std::lround(thousandths / kSoftgateStep));
         if (step < kSoftgateLowestStep || step > kSoftgateHighestStep)
-            refuse(request, "the editor's floors lie between -30.1 dB (31.25) and -0.07 dB (992.1875); 0 closes "
-                            "the gate fully");
+            refuse(request, "the editor's floors lie between " + number(floorDb(row.editorAfterMin, 2)) + " dB (" +
+                                number(row.editorAfterMin) + ") and " + number(floorDb(row.editorMax, 2)) + " dB (" +
+                                number(row.editorMax) + "); 0 closes the gate fully");
         s.raw = float(step * kSoftgateStep);
-        s.note = "softgate " + trim(value) + " is sent as " + number(s.raw) + " (" +
-                 number(std::round(200.0 * std::log10(s.raw / 1000.0)) / 10.0) + " dB), the nearest step";
+        s.note = "softgate " + trim(value) + " is sent as " + number(s.raw) + " (" + number(floorDb(s.raw, 1)) +
+                 " dB), the nearest step";
         return s;
     }
     if (parseNumber(text, "%", v) && text.find('%') != std::string::npos)
@@ -173,9 +231,11 @@ ParameterSetting softgateSetting(const std::string& request, const std::string& 
     if (!force) {
         const double steps = v / kSoftgateStep;
         if (v != 0.0 && (steps < kSoftgateLowestStep || steps > kSoftgateHighestStep))
-            refuse(request, "outside the editor's range 0 or 31.25 .. 992.1875 (--force sends it anyway)");
+            refuse(request, "outside the editor's range " + number(row.editorMin) + " or " +
+                                number(row.editorAfterMin) + " .. " + number(row.editorMax) +
+                                " (--force sends it anyway)");
         if (!isWhole(steps))
-            refuse(request, "the editor sets the floor in steps of 7.8125; nearest: " +
+            refuse(request, "the editor sets the floor in steps of " + number(kSoftgateStep) + "; nearest: " +
                                 number(std::floor(steps) * kSoftgateStep) + " or " +
                                 number(std::ceil(steps) * kSoftgateStep) + " (--force sends it anyway)");
     }
@@ -183,12 +243,48 @@ ParameterSetting softgateSetting(const std::string& request, const std::string& 
     return s;
 }
 
+ParameterSetting sourceSetting(const std::string& request, const std::string& value, bool force) {
+    ParameterSetting s;
+    s.index = paramTriggerSource;
+    const std::string text = lower(trim(value));
+    const std::string gates = gateRange(0, kSyncGates - 1);
+    double v = 0.0;
+    if (text == kInternalSourceText || text == kOwnWord) {
+        s.ownGate = true;
+    } else if (text == kNoSourceText || text == kNoneWord) {
+        s.raw = float(kTriggerSourceNone);
+    } else if (parseGateName(value, v)) {
+        if (!force && (v < 0 || v > kSyncGates - 1))
+            refuse(request, "the editor offers " + gates + ", " + kInternalSourceText + " and " + kNoSourceText +
+                                " (--force sends other numbers anyway)");
+        s.raw = float(v);
+    } else {
+        refuse(request, std::string("expected ") + kInternalSourceText + ", " + kNoneWord + " (or " + kNoSourceText +
+                            "), or a gate as the editor lists it: " + gates);
+    }
+    return s;
+}
+
+float gateSetting(const std::string& request, const std::string& value, bool force) {
+    const ParameterInfo& row = parameterTable[paramGateNumber];
+    const std::string gates = gateRange(row.editorMin, row.editorMax);
+    double v = 0.0;
+    if (!parseGateName(value, v))
+        refuse(request, "expected a gate as users see it, " + gates);
+    if (!force && (v < row.editorMin || v > row.editorMax))
+        refuse(request, "outside the range " + gates + " (--force sends it anyway)");
+    return float(v);
+}
+
+bool settable(int index) { return parameterTable[index].kind != ParameterKind::spare; }
+
 }  // namespace
 
 std::string settableNames() {
     std::string names;
-    for (int k = 0; k < paramSpare; ++k)
-        names += std::string(k == 0 ? "" : ", ") + parameterTable[k].name;
+    for (int k = 0; k < paramCount; ++k)
+        if (settable(k))
+            names += std::string(names.empty() ? "" : ", ") + parameterTable[k].name;
     return names;
 }
 
@@ -201,8 +297,8 @@ ParameterSetting parseSetting(const std::string& assignment, bool force) {
     const std::string& request = assignment;
 
     int index = -1;
-    for (int k = 0; k < paramSpare; ++k)
-        if (name == parameterTable[k].name)
+    for (int k = 0; k < paramCount; ++k)
+        if (settable(k) && name == parameterTable[k].name)
             index = k;
     if (index < 0)
         throw usageError("--set " + assignment + ": unknown parameter \"" + name + "\" (known: " + settableNames() +
@@ -210,63 +306,62 @@ ParameterSetting parseSetting(const std::string& assignment, bool force) {
 
     ParameterSetting s;
     s.index = index;
+    switch (parameterTable[index].kind) {
+    case ParameterKind::level: s.raw = thresholdSetting(request, value, force); break;
+    case ParameterKind::attackCode: s.raw = attackSetting(request, value, force); break;
+    case ParameterKind::time: s.raw = wholeInEditorRange(request, value, index, "a time in ms", "ms", force); break;
+    case ParameterKind::triggerSource: s = sourceSetting(request, value, force); break;
+    case ParameterKind::gateNumber: s.raw = gateSetting(request, value, force); break;
+    case ParameterKind::whole:
+        s.raw = wholeInEditorRange(request, value, index, "a whole number " + rangeText(parameterTable[index]),
+                                   "numbers", force);
+        break;
+    case ParameterKind::floor: s = softgateSetting(request, value, force); break;
+    case ParameterKind::choice: s.raw = float(listChoice(request, value, index, force)); break;
+    case ParameterKind::spare: break;
+    }
     s.request = request;
-    double v = 0.0;
-    switch (index) {
-    case paramThreshold:
-        // Shown as minus the value: -30 and 30 both mean 30 dB below full scale.
-        v = std::fabs(needNumber(request, value, "db", "a level in dB, e.g. -30"));
-        checkSendable(request, v);
-        checkRange(request, v, {1, 60, "-1 .. -60 dB"}, force);
-        s.raw = float(v);
-        break;
-    case paramAttack:
-        s.raw = attackCode(request, needNumber(request, value, "ms", "a time in ms, e.g. 0.5 or 10"), force);
-        break;
-    case paramHold:
-    case paramRelease:
-        s.raw = wholeInEditorRange(request, value, ParameterIndex(index), "ms", "a time in ms", "ms", force);
-        break;
-    case paramTriggerSource: {
-        const std::string text = lower(trim(value));
-        if (text == "internal" || text == "own") {
-            s.ownGate = true;
-        } else if (text == "-----" || text == "none") {
-            s.raw = float(kTriggerSourceNone);
-        } else if (parseGateName(value, v)) {
-            if (!force && (v < 0 || v > 15))
-                refuse(request, "the editor offers Gate 1 .. Gate 16, internal and ----- (--force sends other "
-                                "numbers anyway)");
-            s.raw = float(v);
-        } else {
-            refuse(request, "expected internal, none (or -----), or a gate as the editor lists it: Gate 1 .. Gate 16");
-        }
-        break;
-    }
-    case paramGateNumber:
-        if (!parseGateName(value, v))
-            refuse(request, "expected a gate as users see it, Gate 1 .. Gate 128");
-        if (!force && (v < 0 || v > 127))
-            refuse(request, "outside the range Gate 1 .. Gate 128 (--force sends it anyway)");
-        s.raw = float(v);
-        break;
-    case paramZoom:
-        s.raw = wholeInEditorRange(request, value, paramZoom, "", "a whole number 1 .. 16", "numbers", force);
-        break;
-    case paramSoftgate:
-        s = softgateSetting(request, value, force);
-        s.request = request;
-        break;
-    case paramReleaseCurve:
-        s.raw = float(listChoice(request, value, kReleaseCurveNames, 3, force));
-        break;
-    case paramTriggerFilter:
-        s.raw = float(listChoice(request, value, kTriggerFilterNames, 4, force));
-        break;
-    default:
-        break;
-    }
     return s;
+}
+
+std::string settingsHelp() {
+    // What each parameter is, in the renderer's words, around the table's facts.
+    auto describe = [](int index) -> std::string {
+        const ParameterInfo& row = parameterTable[index];
+        switch (row.kind) {
+        case ParameterKind::level:
+            return row.unit + std::string(" below full scale, -30 or 30 alike (") + number(row.editorMin) + " .. " +
+                   number(row.editorMax) + ")";
+        case ParameterKind::attackCode:
+            return row.unit + std::string(": 0 .. ") + number(longestTenths()) + " in steps of " +
+                   number(tenthStep()) + ", or " + number(shortestWhole()) + " .. " + number(longestAttack()) +
+                   " whole";
+        case ParameterKind::time:
+            return row.unit + std::string(", ") + number(row.editorMin) + " .. " + number(row.editorMax);
+        case ParameterKind::triggerSource:
+            return std::string(kInternalSourceText) + ", " + kNoneWord + " (" + kNoSourceText + "), or " +
+                   trim(kGateNamePrefix) + " N: the gate of track N";
+        case ParameterKind::gateNumber: return "this track's own gate, " + gateRange(row.editorMin, row.editorMax);
+        case ParameterKind::whole: return "wave view zoom of the editor, " + rangeText(row);
+        case ParameterKind::floor:
+            return "floor: " + number(row.editorMin) + " or " + number(row.editorAfterMin) + " .. " +
+                   number(row.editorMax) + " thousandths of full gain\n" + std::string(22, ' ') + "in steps of " +
+                   number(row.editorStep) + "; or 50%; or -6dB (nearest step)";
+        case ParameterKind::choice:
+            return std::string(index == paramReleaseCurve ? "release curve: " : "trigger filter: ") +
+                   choiceList(index, true);
+        case ParameterKind::spare: break;
+        }
+        return {};
+    };
+    std::string text;
+    for (int k = 0; k < paramCount; ++k)
+        if (settable(k)) {
+            std::string name = parameterTable[k].name;
+            name.resize(std::max<std::size_t>(name.size() + 1, 14), ' ');
+            text += "        " + name + describe(k) + "\n";
+        }
+    return text;
 }
 
 int findProgram(const std::string& request, const std::vector<std::string>& names) {
@@ -287,42 +382,38 @@ int findProgram(const std::string& request, const std::vector<std::string>& name
     throw usageError("--program " + request + ": no such program; the plug-in has " + list);
 }
 
-std::string gateName(float gateNumber) { return "Gate " + number(double(gateNumber) + 1.0); }
+std::string gateName(float gateNumber) { return kGateNamePrefix + number(double(gateNumber) + 1.0); }
 
 std::string showParameter(int index, float raw, float ownGate) {
-    switch (index) {
-    case paramThreshold:
-        return number(-double(raw)) + " dB";
-    case paramAttack:
+    if (index < 0 || index >= paramCount)
+        return number(raw);
+    const ParameterInfo& row = parameterTable[index];
+    switch (row.kind) {
+    case ParameterKind::level: return number(-double(raw)) + unitText(row);
+    case ParameterKind::attackCode:
         if (raw >= 0.0f && isWhole(raw))
-            return number(attackCodeMs(raw)) + " ms";
+            return number(attackCodeMs(raw)) + unitText(row);
         return "code " + number(raw);
-    case paramHold:
-    case paramRelease:
-        return number(raw) + " ms";
-    case paramTriggerSource:
+    case ParameterKind::time: return number(raw) + unitText(row);
+    case ParameterKind::triggerSource:
         if (raw == ownGate)
-            return "internal";
+            return kInternalSourceText;
         if (raw == float(kTriggerSourceNone))
-            return "-----";
+            return kNoSourceText;
         return gateName(raw);
-    case paramGateNumber:
-        return gateName(raw);
-    case paramSoftgate:
+    case ParameterKind::gateNumber: return gateName(raw);
+    case ParameterKind::floor:
         if (raw == 0.0f)
             return "0 (closes fully)";
         if (raw > 0.0f)
-            return number(raw) + " (" + number(std::round(200.0 * std::log10(raw / 1000.0)) / 10.0) + " dB)";
+            return number(raw) + " (" + number(floorDb(raw, 1)) + " dB)";
         return number(raw);
-    case paramReleaseCurve:
-        if (raw >= 0.0f && raw < 3.0f && isWhole(raw))
-            return kReleaseCurveNames[int(raw)];
+    case ParameterKind::choice:
+        if (raw >= 0.0f && raw < float(row.nameCount) && isWhole(raw))
+            return row.names[int(raw)];
         return number(raw);
-    case paramTriggerFilter:
-        if (raw >= 0.0f && raw < 4.0f && isWhole(raw))
-            return kTriggerFilterNames[int(raw)];
-        return number(raw);
-    default:
-        return number(raw);
+    case ParameterKind::whole:
+    case ParameterKind::spare: break;
     }
+    return number(raw);
 }

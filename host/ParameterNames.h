@@ -28,6 +28,9 @@ ParameterSetting parseSetting(const std::string& assignment, bool force);
 // The names --set accepts, in parameter order.
 std::string settableNames();
 
+// The lines of --help that say what each name takes, in parameter order.
+std::string settingsHelp();
+
 // The program a --program request names: a number 0 .. count - 1 or a
 // program name, case-insensitive. Throws a usage error listing the programs.
 int findProgram(const std::string& request, const std::vector<std::string>& names);

@@ -8,42 +8,16 @@
 #include <memory>
 
 #include "host/PngFile.h"
+#include "host/RenderError.h"
 #include "host/TrackMeter.h"
 
 namespace {
 
-struct Colour {
-    int r, g, b;
-};
-
-constexpr Colour kBackground{18, 20, 24};
-constexpr Colour kLane{28, 31, 37};
-constexpr Colour kGrid{58, 63, 72};
-constexpr Colour kText{215, 220, 228};
-constexpr Colour kDimText{140, 146, 158};
-constexpr Colour kInput{120, 155, 210};
-constexpr Colour kTrigger{235, 150, 60};
-constexpr Colour kThreshold{240, 70, 70};
-constexpr Colour kOutput{90, 205, 120};
-constexpr Colour kGain{240, 215, 80};
-
-constexpr int kLeft = 104;  // room for the scale labels
-constexpr int kRight = 24;
-constexpr int kTop = 8;
-constexpr int kLegendHeight = 30;
-constexpr int kTitleHeight = 28;
-constexpr int kLaneHeight = 84;
-constexpr int kLaneGap = 8;
-constexpr int kTrackGap = 14;
-constexpr int kAxisHeight = 44;
-constexpr double kLanePad = 3.0;           // between a lane's edge and its full-scale line
-constexpr double kTriggerFloorDb = -72.0;  // bottom of the trigger lane
+using namespace plotLayout;
 
 constexpr double kTitleSize = 15.0;
 constexpr double kLabelSize = 12.0;
 constexpr double kScaleSize = 10.5;
-
-int trackHeight() { return kTitleHeight + 4 * (kLaneHeight + kLaneGap) + kTrackGap; }
 
 float louder(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
@@ -53,11 +27,7 @@ double columnX(std::size_t column) { return kLeft + double(column) + 0.5; }
 struct Lane {
     int top;
     int bottom() const { return top + kLaneHeight; }
-    // y of a value in low .. high, low at the bottom.
-    double y(double value, double low, double high) const {
-        const double t = std::clamp((value - low) / (high - low), 0.0, 1.0);
-        return bottom() - kLanePad - t * (kLaneHeight - 2 * kLanePad);
-    }
+    double y(double value, double low, double high) const { return valueY(top, value, low, high); }
 };
 
 // A value on a lane's scale and its label in the left margin.
@@ -77,12 +47,45 @@ constexpr Tick kGainTicks[] = {{1.0, "1  (0 dB)", false},
                                {0.25, "0.25  (-12 dB)", false},
                                {0.0, "0", false}};
 
+// The text with every byte that is not part of valid UTF-8 (a file name
+// can hold any bytes) replaced by '?': cairo refuses such text and would
+// stop drawing altogether.
+std::string validUtf8(const std::string& text) {
+    std::string out;
+    std::size_t k = 0;
+    while (k < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[k]);
+        const std::size_t length = lead < 0x80         ? 1
+                                   : lead >> 5 == 0x6  ? 2
+                                   : lead >> 4 == 0xe  ? 3
+                                   : lead >> 3 == 0x1e ? 4
+                                                       : 0;
+        char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1f : length == 3 ? lead & 0x0f : lead & 0x07;
+        bool valid = length > 0 && k + length <= text.size();
+        for (std::size_t j = 1; valid && j < length; ++j) {
+            const unsigned char next = static_cast<unsigned char>(text[k + j]);
+            valid = (next & 0xc0) == 0x80;
+            code = code << 6 | (next & 0x3f);
+        }
+        constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && code >= kSmallest[length] && code <= 0x10ffff && !(code >= 0xd800 && code <= 0xdfff);
+        if (valid)
+            out.append(text, k, length);
+        else
+            out += '?';
+        k += valid ? length : 1;
+    }
+    return out;
+}
+
 // The drawing state of one plot: cairo's context and the plot's faces.
 class Canvas {
 public:
     Canvas(cairo_t* context, const PlotFont& faces) : cr(context), font(faces) {}
 
-    void colour(Colour c, double alpha = 1.0) { cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha); }
+    void colour(Colour c, double alpha = 1.0) {
+        cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
+    }
 
     void useFont(double size, bool bold) {
         cairo_set_font_face(cr, bold ? font.bold() : font.regular());
@@ -92,7 +95,7 @@ public:
     double textWidth(const std::string& s, double size, bool bold = false) {
         useFont(size, bold);
         cairo_text_extents_t extents;
-        cairo_text_extents(cr, s.c_str(), &extents);
+        cairo_text_extents(cr, validUtf8(s).c_str(), &extents);
         return extents.x_advance;
     }
 
@@ -101,7 +104,7 @@ public:
         const double width = textWidth(s, size, bold);
         colour(c);
         cairo_move_to(cr, x, y);
-        cairo_show_text(cr, s.c_str());
+        cairo_show_text(cr, validUtf8(s).c_str());
         return width;
     }
 
@@ -384,50 +387,50 @@ void PlotTrace::addOutput(long long firstFrame, const float* left, const float* 
 
 long long plotFramesPerColumn(long long frames) { return std::max(1LL, (frames + kPlotColumns - 1) / kPlotColumns); }
 
-int plotWidth() { return kLeft + kPlotColumns + kRight; }
-
-int plotHeight(int tracks) { return kTop + kLegendHeight + tracks * trackHeight() + kAxisHeight; }
-
 void writePlot(const std::string& path, const std::string& name, const PlotFont& font,
                const std::vector<PlotTrack>& tracks, long long framesPerColumn, int sampleRate) {
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, plotWidth(), plotHeight(int(tracks.size()))));
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, width(), height(int(tracks.size()))));
     std::unique_ptr<cairo_t, ContextDeleter> context(cairo_create(surface.get()));
     Canvas canvas(context.get(), font);
-    canvas.rectangle(0, 0, plotWidth(), plotHeight(int(tracks.size())), kBackground);
+    canvas.rectangle(0, 0, width(), height(int(tracks.size())), kBackground);
     legend(canvas, kTop);
-    const TimeScale time{double(framesPerColumn) / sampleRate, tickStep(double(framesPerColumn) / sampleRate * kPlotColumns)};
-    int y = kTop + kLegendHeight;
-    for (const PlotTrack& track : tracks) {
-        canvas.text(kLeft, y + 19, track.title, kText, kTitleSize, true);
-        y += kTitleHeight;
-        const Lane input{y};
-        const Lane trigger{input.bottom() + kLaneGap};
-        const Lane output{trigger.bottom() + kLaneGap};
-        const Lane gain{output.bottom() + kLaneGap};
+    const double secondsPerColumn = double(framesPerColumn) / sampleRate;
+    const TimeScale time{secondsPerColumn, tickStep(secondsPerColumn * kPlotColumns)};
+    for (std::size_t k = 0; k < tracks.size(); ++k) {
+        const PlotTrack& track = tracks[k];
+        const Lane input{laneTop(int(k), LaneRow::input)};
+        const Lane trigger{laneTop(int(k), LaneRow::trigger)};
+        const Lane output{laneTop(int(k), LaneRow::output)};
+        const Lane gain{laneTop(int(k), LaneRow::gain)};
+        canvas.text(kLeft, input.top - kTitleHeight + 19, track.title, kText, kTitleSize, true);
         laneScale(canvas, input, kWaveTicks, -1.0, 1.0);
         laneScale(canvas, trigger, kTriggerTicks, kTriggerFloorDb, 0.0);
         laneScale(canvas, output, kWaveTicks, -1.0, 1.0);
         laneScale(canvas, gain, kGainTicks, 0.0, 1.0);
-        for (const Lane& lane : {input, trigger, output, gain}) {
+        const auto& columns = track.trace.columns();
+        // Each lane's content over its time grid, clipped to the lane.
+        auto inLane = [&](const Lane& lane, auto draw) {
             cairo_save(canvas.context());
             clipTo(canvas, lane);
             timeGrid(canvas, lane, time);
-            if (lane.top == input.top || lane.top == output.top)
-                waveform(canvas, lane, track.trace.columns(), lane.top == output.top);
-            else if (lane.top == trigger.top)
-                triggerLane(canvas, lane, track);
-            else
-                gainLane(canvas, lane, track.trace.columns());
+            draw();
             cairo_restore(canvas.context());
-        }
+        };
+        inLane(input, [&] { waveform(canvas, input, columns, false); });
+        inLane(trigger, [&] { triggerLane(canvas, trigger, track); });
+        inLane(output, [&] { waveform(canvas, output, columns, true); });
+        inLane(gain, [&] { gainLane(canvas, gain, columns); });
         canvas.plate(kLeft + 3, input.top + 3, "input", kInput, kLabelSize);
         canvas.plate(kLeft + 3, trigger.top + 3, track.triggerLabel, kTrigger, kLabelSize);
         canvas.plate(kLeft + 3, output.top + 3, track.outputLabel, kOutput, kLabelSize);
         canvas.plate(kLeft + 3, gain.top + 3, "gain, estimated: sum |out| / sum |in| per column", kGain,
                      kLabelSize);
-        y = gain.bottom() + kLaneGap + kTrackGap;
     }
-    timeAxis(canvas, y - kTrackGap - kLaneGap + 2, time);
+    timeAxis(canvas, laneTop(int(tracks.size()) - 1, LaneRow::gain) + kLaneHeight + 2, time);
+    // A failed drawing step leaves the context in error and draws nothing
+    // after it: better no picture than a half-drawn one.
+    if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS)
+        throw RenderError("cannot draw " + name + ": " + cairo_status_to_string(cairo_status(context.get())));
     writePng(surface.get(), path, name);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/PlotFont.h"
+#include "host/PlotLayout.h"
 
 // Per-column extremes of one track, gathered block by block while it renders.
 class PlotTrace {
@@ -50,14 +51,10 @@ struct PlotTrack {
 };
 
 // The number of columns a plot spreads its time axis over.
-constexpr int kPlotColumns = 1100;
+constexpr int kPlotColumns = plotLayout::kColumns;
 
 // Frames per column for a run whose longest file has `frames` frames.
 long long plotFramesPerColumn(long long frames);
-
-// The picture's size for a number of tracks.
-int plotWidth();
-int plotHeight(int tracks);
 
 // Draws the tracks and writes a PNG file to path; throws, naming `name`,
 // when it cannot be written.

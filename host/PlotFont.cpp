@@ -57,9 +57,9 @@ PlotFont::PlotFont() {
     }
     std::string families;
     for (const char* family : kFamilies)
-        families += std::string(families.empty() ? "" : " or ") + family;
+        families += std::string(families.empty() ? "" : " nor ") + family;
     throw RenderError("--plot: no font for the plot's text: fontconfig finds neither " + families +
-                      " (Debian: apt-get install fonts-liberation)");
+                      " (on Debian: apt-get install fonts-liberation)");
 }
 
 PlotFont::~PlotFont() {

@@ -4,7 +4,8 @@
 # 32- and 64-bit Windows programs, a virtual X display, GoogleTest, Google
 # Benchmark, libsndfile and cairo for the offline renderer, libpng for the
 # editor tests, FreeType and the Liberation fonts for the editor's and the
-# plot's text, and xcb for the Linux editor (with XTest and X-Resource for
+# plot's text, clang with its sanitizer and libFuzzer runtimes for the
+# fuzz targets, and xcb for the Linux editor (with XTest and X-Resource for
 # its tests). Does nothing for packages already installed.
 set -euo pipefail
 packages=(
@@ -12,6 +13,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   libsndfile1-dev libpng-dev zlib1g-dev libcairo2-dev
   libfreetype-dev fonts-liberation
+  clang libclang-rt-14-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine32:i386 wine64
   xvfb xauth

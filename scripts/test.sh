@@ -2,7 +2,7 @@
 # Builds every target and runs every test: the native tests, the Windows
 # DLLs under Wine against the Linux library's output bits, and the native
 # tests again under AddressSanitizer with UndefinedBehaviorSanitizer and
-# under ThreadSanitizer.
+# under ThreadSanitizer, then each fuzz target for a minute (scripts/fuzz.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -15,3 +15,5 @@ for san in address,undefined thread; do
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" -E '^wine_'
 done
+
+"$root/scripts/fuzz.sh" "${HW_FUZZ_SECONDS:-60}"

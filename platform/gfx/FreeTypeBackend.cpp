@@ -20,6 +20,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/ProcessLock.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/gfx/GfxBackend.h"
 #include "platform/gfx/TextLayout.h"
@@ -55,6 +56,10 @@ namespace {
 constexpr int kAverageWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20,
                                      56, 56, 17, 4, 49, 56, 71, 31, 10, 18, 3, 18, 2, 166};
 
+// The library handle is shared by every font of the process and, like the
+// faces made from it, used only under the process lock: FreeType allows one
+// thread at a time per library. Drawing needs neither, as each font keeps
+// its rendered glyphs.
 FT_Library library = nullptr;
 int libraryUsers = 0;
 
@@ -137,6 +142,7 @@ void drawLine(Surface& s, const FontBackend& f, const char* text, int length, in
 }  // namespace
 
 bool Font::createFrom(const unsigned char* data, long size, int height, int width) {
+    ProcessLock lock;
     release();
     if (height <= 0 || !acquireLibrary())
         return false;
@@ -162,6 +168,7 @@ bool Font::create(int height, int width) {
 void Font::release() {
     if (backend == nullptr)
         return;
+    ProcessLock lock;
     delete backend;
     backend = nullptr;
     releaseLibrary();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/ProcessLock.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/gfx/GfxBackend.h"
 
@@ -23,7 +24,9 @@ struct FontBackend {
 
 namespace {
 
-// A device context for measuring text without a surface.
+// A device context for measuring text without a surface, shared by every
+// font of the process: used only under the process lock, since a font
+// selected into it by one thread must not be swapped by another.
 HDC measuringDc() {
     static HDC dc = CreateCompatibleDC(nullptr);
     return dc;
@@ -94,6 +97,7 @@ bool Font::create(int height, int width) {
         return false;
     }
     TEXTMETRICA metrics;
+    ProcessLock lock;
     HDC dc = measuringDc();
     HGDIOBJ old = SelectObject(dc, f->font);
     if (GetTextMetricsA(dc, &metrics)) {
@@ -122,6 +126,7 @@ int Font::ascent() const { return backend != nullptr ? backend->ascent : 0; }
 int Font::textWidth(const char* text, int length) const {
     if (backend == nullptr || length <= 0)
         return 0;
+    ProcessLock lock;
     HDC dc = measuringDc();
     HGDIOBJ old = SelectObject(dc, backend->font);
     SIZE size{0, 0};

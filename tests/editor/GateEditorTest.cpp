@@ -3,6 +3,7 @@
 // destroying its window first, failed opens and the shared skin.
 #include <cmath>
 
+#include "core/EditorPicture.h"
 #include "editor/EditorRender.h"
 #include "editor/WaveView.h"
 #include "tests/editor/OpenEditorFixture.h"
@@ -284,6 +285,53 @@ TEST_F(GateEditorLife, AThousandOpenCloseCyclesLeaveNothingBehind) {
     EXPECT_EQ(services.liveMenus(), 0);
     EXPECT_EQ(liveSurfaceCount(), surfaces);
     EXPECT_EQ(editorSkin(), nullptr);
+}
+
+TEST_F(GateEditorLife, PictureRequestsAndAnOpenEditorNeverDisturbEachOther) {
+    auto request = [&](VstIntPtr command, void* ptr) {
+        return record->dispatcher(record, effVendorSpecific, kEditorPictureTag, command, ptr, 0.0f);
+    };
+    std::vector<std::uint32_t> pixels(std::size_t(kWindowWidth) * kWindowHeight);
+    EditorPicture picture{VstInt32(sizeof(EditorPicture)), kWindowWidth, kWindowHeight, kWindowWidth, pixels.data()};
+    ASSERT_EQ(request(kEditorDisplayTick, nullptr), 1);  // the off-screen editor exists first
+    ASSERT_TRUE(open());
+    const std::uint8_t index = effect->waveColumnIndex;
+    effect->engine.viewPeaks.value[peakAudioMaxRight].store(0.5f);
+    // While the editor is open its timer is the one clock: requested ticks
+    // append nothing and leave the peaks to it; a picture changes nothing.
+    EXPECT_EQ(request(kEditorDisplayTick, nullptr), 1);
+    EXPECT_EQ(effect->waveColumnIndex, index);
+    EXPECT_EQ(effect->engine.viewPeaks.value[peakAudioMaxRight].load(), 0.5f);
+    services.paintPending(window());
+    Surface before;
+    services.snapshot(window(), before);
+    EXPECT_EQ(request(kEditorDrawPicture, &picture), 1);
+    Surface after;
+    services.snapshot(window(), after);
+    for (int y = 0; y < kWindowHeight; ++y)
+        for (int x = 0; x < kWindowWidth; ++x)
+            ASSERT_EQ(after.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(effect->waveColumnIndex, index);
+
+    services.advanceTime(GateEditor::kDisplayTimerPeriodMs);
+    EXPECT_EQ(effect->waveColumnIndex, (index + 1) % kWaveColumns) << "the open editor's tick appends";
+    EXPECT_EQ(effect->engine.viewPeaks.value[peakAudioMaxRight].load(), 0.0f);
+    close();
+
+    // Closed again: the requested ticks take over from the columns the
+    // editor left, and the picture shows them.
+    EXPECT_EQ(request(kEditorDisplayTick, nullptr), 1);
+    EXPECT_EQ(effect->waveColumnIndex, (index + 2) % kWaveColumns);
+    ASSERT_EQ(request(kEditorDrawPicture, &picture), 1);
+    // The editor's column, one tick old, holds the 0.5 peak of the right
+    // input: its stroke in the input pen from the zero row up to row 64.
+    const int column = kWaveColumns - 2;
+    auto shown = [&](int row) {
+        return Colour::fromWord(pixels[std::size_t(waveOnWindow.top + row) * kWindowWidth + waveOnWindow.left + column]);
+    };
+    EXPECT_EQ(shown(100), EditorSkin::inputPen);
+    EXPECT_EQ(shown(64), EditorSkin::inputPen);
+    EXPECT_NE(shown(60), EditorSkin::inputPen);
 }
 
 }  // namespace

@@ -296,6 +296,23 @@ TEST_F(GateViews, ExtremeParameterValuesDrawWithoutFault) {
         composeWaveView(*effect, state);
         paintEditor(*effect, state, window.surface);
     }
+    // Threshold and zoom together push the threshold line offset to the
+    // 32-bit limits: the lines fall off the panel and draw nothing.
+    struct Lines {
+        float zoom;
+        float threshold;
+    };
+    for (const Lines& l : {Lines{-1.0f, -200.0f}, Lines{-1e8f, 10.0f}, Lines{1e8f, -200.0f}, Lines{16.0f, -200.0f}}) {
+        setParameter(paramZoom, l.zoom);
+        setParameter(paramThreshold, l.threshold);
+        composeWaveView(*effect, state);
+        for (int y = 0; y < kWaveRows; ++y)
+            ASSERT_NE(state.compositeDC.colourAt(80, y), EditorSkin::thresholdPen)
+                << "zoom " << l.zoom << ", threshold " << l.threshold << ", row " << y;
+    }
+    setParameter(paramZoom, 1.0f);
+    setParameter(paramThreshold, 10.0f);
+
     // A release far past the panel still draws the visible part of its curve.
     setParameter(paramAttack, 0.0f);
     setParameter(paramHold, 0.0f);
@@ -308,6 +325,20 @@ TEST_F(GateViews, ExtremeParameterValuesDrawWithoutFault) {
         for (int x = 1; x < 160; ++x)
             drawn += graphPixel(x, y) ? 1 : 0;
     EXPECT_GT(drawn, 100) << "the soft curve leaves the open line slowly across the panel";
+}
+
+TEST_F(GateViews, PaintSkipsOnlyTheAbsentControl) {
+    createControls(state, *skin);
+    updateControls(*effect, state);
+    state.thresholdFader.reset();
+    window.surface.fillRect(window.surface.bounds(), {1, 2, 3});
+    paintEditor(*effect, state, window.surface);
+    const int attackRow = attackFaderPlace.top + state.attackFader->getHandleOffset();
+    EXPECT_EQ(at(attackFaderPlace.left, attackRow), skin->faderHandleBitmap.colourAt(0, 16))
+        << "the attack fader is drawn without the threshold fader";
+    const int zoomRow = zoomFaderPlace.top + state.zoomFader->getHandleOffset();
+    EXPECT_EQ(at(zoomFaderPlace.left, zoomRow), skin->smallHandleBitmap.colourAt(0, 11));
+    EXPECT_EQ(at(30, 130), skinAt(30, 130)) << "the absent fader's track shows the skin";
 }
 
 TEST_F(GateViews, PaintWithoutControlsDrawsTheRest) {

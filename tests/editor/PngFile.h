@@ -1,4 +1,5 @@
-// PNG files of surfaces, for the tests (not part of the plug-in).
+// PNG files of surfaces, for the tests and the editor picture tool (not
+// part of the plug-in).
 #pragma once
 
 #include "platform/gfx/Gfx.h"

@@ -103,6 +103,21 @@ TEST_F(WaveView, ThresholdAtTheEdgeDrawsNoLine) {
     EXPECT_TRUE(redRows().empty());
 }
 
+TEST_F(WaveView, AZoomBelowZeroFromAHostMirrorsTheLinesOrDrawsNone) {
+    // Threshold 10: t = -39 at zoom -1, lines at 166 and 89; from zoom -4 on
+    // both lie off the view, down to the lowest zoom a host can send.
+    setParameter(paramThreshold, 10.0f);
+    struct Case {
+        float zoom;
+        std::vector<int> rows;
+    };
+    for (const Case& c : {Case{-1, {89, 166}}, Case{-4, {}}, Case{-100000, {}}, Case{-1e30f, {}}}) {
+        setParameter(paramZoom, c.zoom);
+        compose();
+        EXPECT_EQ(redRows(), c.rows) << "zoom " << c.zoom;
+    }
+}
+
 TEST_F(WaveView, TickShowsTheChannelWithTheLargerGainedPeak) {
     struct Case {
         const char* name;

@@ -1,56 +1,17 @@
 // hushwarden-render --editor-png: the editor window the loaded plug-in draws
 // after a run, its wave view advanced every 125 ms of audio, its gate state
 // at the end.
-#include <dlfcn.h>
-#include <png.h>
-
 #include <cmath>
 #include <cstdint>
 
 #include "editor/EditorGeometry.h"
 #include "editor/EditorSkin.h"
+#include "tests/render/Picture.h"
 #include "tests/render/RenderRun.h"
 
 namespace {
 
 using namespace geometry;
-
-// An RGB picture read back from a PNG file. The render tests link no image
-// library, so the system's libpng is opened at run time (its simplified
-// reading interface needs no error jumps).
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
-
-    Colour at(int x, int y) const {
-        const std::uint8_t* p = &rgb[(std::size_t(y) * width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-bool readPicture(const fs::path& path, Picture& out) {
-    static void* library = dlopen("libpng16.so.16", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr)
-        return false;
-    auto begin = reinterpret_cast<decltype(&png_image_begin_read_from_file)>(
-        dlsym(library, "png_image_begin_read_from_file"));
-    auto finish = reinterpret_cast<decltype(&png_image_finish_read)>(dlsym(library, "png_image_finish_read"));
-    auto release = reinterpret_cast<decltype(&png_image_free)>(dlsym(library, "png_image_free"));
-    if (begin == nullptr || finish == nullptr || release == nullptr)
-        return false;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (begin(&image, path.c_str()) == 0)
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.rgb.assign(PNG_IMAGE_SIZE(image), 0);
-    const bool ok = finish(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
-    release(&image);
-    return ok;
-}
 
 constexpr int kTicks = 8;
 

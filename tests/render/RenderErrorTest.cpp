@@ -46,6 +46,8 @@ TEST_F(RenderTest, BadRequestsFailWithAMessageAndLeaveNoFile) {
         {{"in.wav", "-o", "out.wav", "--set", "attack=1.5"}, 2, "nearest: 1 ms or 2 ms"},
         {{"in.wav", "-o", "out.wav", "--set", "curve=cubic"}, 2, "expected linear, logarithmic or soft"},
         {{"in.wav", "-o", "out.wav", "--set", "filter=treble"}, 2, "expected all, high, mid or low"},
+        {{"in.wav", "-o", "out.wav", "--set", "filter=1e30", "--force"}, 2, "expected all, high, mid or low"},
+        {{"in.wav", "-o", "out.wav", "--set", "curve=-3e9", "--force"}, 2, "expected linear, logarithmic or soft"},
         {{"in.wav", "-o", "out.wav", "--look-ahead", "7"}, 2, "the editor offers 0, 5 and 10 ms"},
         {{"in.wav", "-o", "out.flac", "--float"}, 2, "FLAC files hold no 32-bit float samples"},
         {{"in.wav", "-o", "out.xyz"}, 2, "out.xyz: .xyz names no audio file type; known: wav, wave, aiff, aif"},

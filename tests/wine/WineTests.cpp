@@ -13,6 +13,7 @@
 #include "core/GateEffect.h"
 #include "core/GateEffectEdit.h"
 #include "core/LookAhead.h"
+#include "editor/HelpText.h"
 #include "tests/scenarios/Scenarios.h"
 
 namespace {
@@ -199,6 +200,43 @@ void compareScenarios(PluginEntry entry, const char* expectedPath) {
     deleteSettings();
 }
 
+// The help window's text width as Win32 makes it: the client area of a
+// 360-pixel outer window with a caption, a fixed frame and a vertical
+// scroll bar, less 4 on each side; and the manual wrapped there by
+// DrawText in the help font breaks only at its own line ends, so every
+// band lies on its mark's line with GDI too.
+void checkHelpLayout() {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "HWHelpLayoutProbe";
+    RegisterClassA(&wc);
+    HWND w = CreateWindowExA(WS_EX_APPWINDOW, wc.lpszClassName, "probe", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VSCROLL,
+                             CW_USEDEFAULT, CW_USEDEFAULT, 360, 484, nullptr, nullptr, wc.hInstance, nullptr);
+    check(w != nullptr, "help layout probe window");
+    if (w == nullptr)
+        return;
+    RECT client{};
+    GetClientRect(w, &client);
+    CHECK_EQ(client.right - client.left, 337, "help window client width");
+    HDC dc = GetDC(w);
+    HFONT font = CreateFontA(14, 5, 0, 0, 0, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(dc, font);
+    for (const HelpBlock& block : helpBlocks) {
+        RECT r{0, 0, client.right - client.left - 8, 0};
+        DrawTextA(dc, block.text, -1, &r, DT_WORDBREAK | DT_CALCRECT);
+        long lines = 1;
+        for (const char* p = block.text; *p != '\0'; ++p)
+            lines += *p == '\n' ? 1 : 0;
+        CHECK_EQ(r.bottom / 14, lines, "help block wrapped by GDI keeps its own lines");
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(w, dc);
+    DestroyWindow(w);
+    UnregisterClassA(wc.lpszClassName, wc.hInstance);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,6 +252,7 @@ int main(int argc, char** argv) {
     if (entry != nullptr) {
         checkRecordAndAnswers(entry);
         checkLookAheadRegistry(entry);
+        checkHelpLayout();
         if (argc > 1)
             compareScenarios(entry, argv[1]);
     }

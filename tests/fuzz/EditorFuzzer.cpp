@@ -1,0 +1,227 @@
+// The editor on a headless window, driven in any order: presses, drags and
+// fine steps on the faders, the speaker button, parameter changes from the
+// host with the controls following, display ticks, redraws, the snapshot,
+// blocks of audio, picture requests, invalidations, a window that goes away
+// and an editor that closes and opens again.
+//
+// Each operation is one byte (its number modulo the table's length)
+// followed by its arguments; new input paths join as new rows of the table.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/EditorPicture.h"
+#include "core/GateEffect.h"
+#include "core/GateEffectEdit.h"
+#include "editor/EditorGeometry.h"
+#include "editor/EditorRender.h"
+#include "editor/EditorSkin.h"
+#include "editor/EditorState.h"
+#include "editor/GateViews.h"
+#include "editor/WaveView.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "tests/fuzz/FuzzInput.h"
+
+namespace {
+
+using namespace geometry;
+
+VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+void check(bool ok) {
+    if (!ok)
+        __builtin_trap();
+}
+
+struct Session {
+    AEffect* record = nullptr;
+    GateEffect* effect = nullptr;
+    std::unique_ptr<HeadlessWindow> window;
+    EditorState state;
+    bool holdsSkin = false;
+
+    void open() {
+        holdsSkin = acquireEditorSkin();
+        check(holdsSkin);
+        window = std::make_unique<HeadlessWindow>(kWindowWidth, kWindowHeight);
+        state.window = window.get();
+        if (createSurfaces(state, *editorSkin()))
+            createControls(state, *editorSkin());
+        updateControls(*effect, state);
+        redrawWave(*effect, state);
+    }
+    void close() {
+        releaseEditorState(state);
+        state.window = nullptr;
+        window.reset();
+        if (holdsSkin)
+            releaseEditorSkin();
+        holdsSkin = false;
+    }
+};
+
+// A point mostly on or near the window, now and then anywhere a mouse
+// message can say (its coordinates are 16-bit signed words).
+void point(FuzzInput& in, int& x, int& y) {
+    if (in.byte() < 224) {
+        x = int(in.u16() % (kWindowWidth + 80)) - 40;
+        y = int(in.u16() % (kWindowHeight + 80)) - 40;
+    } else {
+        x = int(std::int16_t(in.u16()));
+        y = int(std::int16_t(in.u16()));
+    }
+}
+
+// One of the five faders by number, as the base type the press, drag and
+// step calls need; each runs `use` on it.
+template <class Use>
+void withFader(EditorState& s, std::uint8_t which, Use use) {
+    switch (which % 5) {
+    case 0: if (s.thresholdFader) use(*s.thresholdFader); break;
+    case 1: if (s.attackFader) use(*s.attackFader); break;
+    case 2: if (s.holdFader) use(*s.holdFader); break;
+    case 3: if (s.releaseFader) use(*s.releaseFader); break;
+    default: if (s.zoomFader) use(*s.zoomFader); break;
+    }
+}
+
+void processBlock(AEffect* e, FuzzInput& in) {
+    const int frames = int(in.u16() % 6000);
+    const float level = in.value();
+    std::vector<float> left(std::size_t(frames) + 1), right(std::size_t(frames) + 1);
+    for (int i = 0; i < frames; ++i) {
+        left[std::size_t(i)] = (i / 50) % 2 == 0 ? level : -level;
+        right[std::size_t(i)] = level * 0.5f;
+    }
+    float* io[2] = {left.data(), right.data()};
+    e->processReplacing(e, io, io, frames);
+}
+
+void pictureRequest(AEffect* e, FuzzInput& in) {
+    if (in.byte() % 2 == 0) {
+        e->dispatcher(e, effVendorSpecific, kEditorPictureTag, kEditorDisplayTick, nullptr, 0.0f);
+        return;
+    }
+    std::vector<std::uint32_t> pixels(std::size_t(kWindowWidth) * kWindowHeight);
+    EditorPicture p{VstInt32(sizeof(EditorPicture)), kWindowWidth, kWindowHeight, kWindowWidth, pixels.data()};
+    check(e->dispatcher(e, effVendorSpecific, kEditorPictureTag, kEditorDrawPicture, &p, 0.0f) == 1);
+}
+
+using Operation = void (*)(Session&, FuzzInput&);
+
+const Operation operations[] = {
+    // a press on a fader: grab, else a fine step
+    [](Session& s, FuzzInput& in) {
+        int x, y;
+        point(in, x, y);
+        const float steps[] = {1.0f, 10.0f, 0.5f, 100.0f};
+        const float step = steps[in.byte() % 4];  // the editor's own steps, never a host value
+        withFader(s.state, in.byte(), [&](auto& f) {
+            if (!f.grab(x, y))
+                f.fineStep(x, y, step);
+        });
+    },
+    // a drag of a fader to a point
+    [](Session& s, FuzzInput& in) {
+        int x, y;
+        point(in, x, y);
+        withFader(s.state, in.byte(), [&](auto& f) { f.drag(x, y); });
+    },
+    // the speaker button: a press, or its face and visibility changed
+    [](Session& s, FuzzInput& in) {
+        if (!s.state.speakerButton)
+            return;
+        int x, y;
+        point(in, x, y);
+        const std::uint8_t what = in.byte();
+        if (what % 3 == 0)
+            s.state.speakerButton->press(x, y);
+        else if (what % 3 == 1)
+            s.state.speakerButton->setPressed(what & 8 ? 1 : 0);
+        else
+            s.state.speakerButton->setVisible(what & 8 ? 1 : 0);
+    },
+    // a parameter from the host, the controls following
+    [](Session& s, FuzzInput& in) {
+        const VstInt32 index = in.byte() % 12;
+        s.record->setParameter(s.record, index, in.value());
+        updateControls(*s.effect, s.state);
+    },
+    [](Session& s, FuzzInput&) { displayTick(*s.effect, s.state); },
+    [](Session& s, FuzzInput&) { redrawWave(*s.effect, s.state); },
+    [](Session& s, FuzzInput&) {
+        drawParameterGraph(*s.effect, s.state);
+        drawGateStateDisplay(*s.effect, s.state);
+        composeWaveView(*s.effect, s.state);
+    },
+    // a paint of the whole window
+    [](Session& s, FuzzInput&) {
+        if (s.window) {
+            paintEditor(*s.effect, s.state, s.window->surface);
+            drawValueRow(*s.effect, s.state, s.window->surface);
+        }
+    },
+    [](Session& s, FuzzInput&) { takeDetailedSnapshot(*s.effect); },
+    [](Session& s, FuzzInput& in) { processBlock(s.record, in); },
+    [](Session& s, FuzzInput& in) { pictureRequest(s.record, in); },
+    // an invalidation, and a paint taking it
+    [](Session& s, FuzzInput& in) {
+        int l, t, r, b;
+        point(in, l, t);
+        point(in, r, b);
+        if (s.window) {
+            s.window->invalidate(Rect{l, t, r, b});
+            if (in.byte() % 2 == 0)
+                s.window->takeInvalidArea();
+        }
+    },
+    // the window goes away under the editor
+    [](Session& s, FuzzInput&) {
+        if (s.window)
+            s.window->destroy();
+    },
+    // the editor closes and opens again
+    [](Session& s, FuzzInput&) {
+        s.close();
+        s.open();
+    },
+    [](Session& s, FuzzInput&) {
+        Surface picture;
+        renderEditorImage(*s.effect, picture);
+    },
+};
+
+constexpr std::size_t kOperations = sizeof operations / sizeof operations[0];
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const auto home = std::filesystem::temp_directory_path() / ("hw-fuzz-editor-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    // The skin is made once for the whole run, as in a host that keeps
+    // another editor open; each input's editors then share it.
+    if (!acquireEditorSkin())
+        __builtin_trap();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzInput in(data, size);
+    Session s;
+    s.record = createGateEffect(host);
+    check(s.record != nullptr);
+    s.effect = static_cast<GateEffect*>(AudioEffectX::fromAEffect(s.record));
+    s.open();
+    for (int steps = 0; !in.done() && steps < 64; ++steps)
+        operations[in.byte() % kOperations](s, in);
+    s.close();
+    s.record->dispatcher(s.record, effClose, 0, 0, nullptr, 0.0f);
+    check(openEditorCount() == 1);  // the run's own hold only
+    return 0;
+}

@@ -1,0 +1,151 @@
+// A host that says anything the interface lets it say: the bytes become
+// dispatcher, parameter and process calls on up to four instances, with
+// pointers as a host must pass them (text buffers larger than any answer,
+// picture requests with their own pixel buffers) and everything else as it
+// comes: any opcode, index, value, float, block size and sample.
+//
+// Fails (through the sanitizers) on any memory fault or undefined
+// behaviour, and traps when an instance writes outside its block, leaves a
+// host buffer unterminated, or outlives the run.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/EditorPicture.h"
+#include "core/GateEffectEdit.h"
+#include "core/GateRegistry.h"
+#include "core/Vst2.h"
+#include "editor/EditorSkin.h"
+#include "tests/fuzz/FuzzInput.h"
+
+namespace {
+
+VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+constexpr int kMaxInstances = 4;
+constexpr std::size_t kTextBuffer = 512;
+
+void check(bool ok) {
+    if (!ok)
+        __builtin_trap();
+}
+
+// Clears e when the call closed the instance.
+void dispatch(AEffect*& e, FuzzInput& in) {
+    const VstInt32 opcode = in.byte() < 224 ? VstInt32(in.byte() % 80) : in.i32();
+    const VstInt32 index = in.byte() < 200 ? (opcode == effVendorSpecific ? kEditorPictureTag : in.smallOrAny())
+                                           : in.i32();
+    const VstIntPtr value = in.smallOrAny();
+    const float opt = in.value();
+    const std::uint8_t kind = in.byte() % 3;
+
+    if (opcode == effVendorSpecific && kind != 0) {
+        // A picture request with a buffer of exactly the size it claims.
+        const int width = in.byte() % 2 == 0 ? 362 : int(in.u16() % 400);
+        const int height = in.byte() % 2 == 0 ? 283 : int(in.u16() % 320);
+        const int stride = width + int(in.byte() % 4);
+        std::vector<std::uint32_t> pixels(std::size_t(stride) * std::size_t(height) + 1, 0xdeadbeef);
+        EditorPicture p{VstInt32(in.byte() < 250 ? sizeof(EditorPicture) : in.byte()), width, height, stride,
+                        in.byte() < 250 ? pixels.data() : nullptr};
+        e->dispatcher(e, opcode, index, value, &p, opt);
+        check(pixels.back() == 0xdeadbeef);
+        return;
+    }
+    if (opcode == effClose) {
+        e->dispatcher(e, opcode, index, value, nullptr, opt);
+        e = nullptr;
+        return;
+    }
+    if (kind == 0 || opcode == effEditOpen || opcode == effVendorSpecific) {
+        e->dispatcher(e, opcode, index, value, nullptr, opt);
+        return;
+    }
+    // A text buffer: the host's text (terminated) on the way in, room for
+    // any answer on the way out, a guard byte pattern beyond.
+    alignas(16) char buffer[kTextBuffer + 64];
+    std::memset(buffer, 0x5a, sizeof buffer);
+    const std::size_t n = in.text(buffer, kTextBuffer - 1);
+    buffer[n] = '\0';
+    e->dispatcher(e, opcode, index, value, buffer, opt);
+    for (std::size_t k = kTextBuffer; k < sizeof buffer; ++k)
+        check(buffer[k] == 0x5a);
+    check(std::memchr(buffer, '\0', kTextBuffer) != nullptr);
+}
+
+void process(AEffect* e, FuzzInput& in) {
+    const std::uint8_t how = in.byte();
+    // 0..4096 frames, now and then a negative count; the buffers always
+    // hold what the count says.
+    std::int32_t frames = how < 240 ? std::int32_t(in.u16() % 4097) : in.smallOrAny();
+    if (frames > 4096)
+        frames = -frames;
+    const std::size_t length = frames > 0 ? std::size_t(frames) : 1;
+    std::vector<float> left(length), right(length), outL(length, 0.25f), outR(length, -0.25f);
+    const float level = in.value();
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::uint8_t b = in.done() ? std::uint8_t(i * 37) : in.byte();
+        left[i] = float(b) / 128.0f - 1.0f;
+        right[i] = b == 255 ? level : -left[i];
+    }
+    float* inputs[2] = {left.data(), right.data()};
+    float* outputs[2] = {outL.data(), outR.data()};
+    float** out = (how & 1) != 0 ? inputs : outputs;  // in place or separate
+    if ((how & 2) != 0)
+        e->process(e, inputs, out, frames);
+    else
+        e->processReplacing(e, inputs, out, frames);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Instances read the look-ahead setting: from a folder of the fuzzer's own.
+    const auto home = std::filesystem::temp_directory_path() / ("hw-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    // The skin is made once for the whole run, as in a host that keeps an
+    // editor open; making it for every input would cost most of the time.
+    if (!acquireEditorSkin())
+        __builtin_trap();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzInput in(data, size);
+    AEffect* instances[kMaxInstances] = {};
+    instances[0] = createGateEffect(host);
+    check(instances[0] != nullptr);
+    for (int steps = 0; !in.done() && steps < 4096; ++steps) {
+        const std::uint8_t op = in.byte();
+        AEffect*& e = instances[(op >> 4) % kMaxInstances];
+        if (e == nullptr) {
+            e = createGateEffect(host);
+            check(e != nullptr);
+            continue;
+        }
+        switch (op % 8) {
+        case 0: case 1: case 2: dispatch(e, in); break;
+        case 3: e->setParameter(e, in.smallOrAny(), in.value()); break;
+        case 4: {
+            const float v = e->getParameter(e, in.smallOrAny());
+            (void)v;
+            break;
+        }
+        case 5: case 6: process(e, in); break;
+        default:
+            e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+            e = nullptr;
+            break;
+        }
+    }
+    for (AEffect*& e : instances)
+        if (e != nullptr)
+            e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+    check(gateRegistry().liveInstanceCount.load() == 0);
+    return 0;
+}

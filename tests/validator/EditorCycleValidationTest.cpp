@@ -1,0 +1,54 @@
+// The editor opened and closed again and again, as hosts do when a user
+// shows and hides it, with idle calls and the offline picture requests in
+// between, and instances closed while their editor is open. Headless for
+// now: a null parent window, and the picture the effect draws off screen.
+#include <cstdint>
+
+#include "core/EditorPicture.h"
+#include "editor/EditorGeometry.h"
+#include "tests/validator/ValidatorHost.h"
+
+using EditorCycleValidation = ValidatorHost;
+
+namespace {
+
+constexpr int kEditorWidth = geometry::kWindowWidth;
+constexpr int kEditorHeight = geometry::kWindowHeight;
+
+std::vector<std::uint32_t> picture(AEffect* e) {
+    std::vector<std::uint32_t> pixels(std::size_t(kEditorWidth) * kEditorHeight, 0);
+    EditorPicture p{VstInt32(sizeof(EditorPicture)), kEditorWidth, kEditorHeight, kEditorWidth, pixels.data()};
+    if (e->dispatcher(e, effVendorSpecific, kEditorPictureTag, kEditorDrawPicture, &p, 0.0f) != 1)
+        pixels.clear();
+    return pixels;
+}
+
+}  // namespace
+
+TEST_F(EditorCycleValidation, OpenCloseCyclesKeepTheRectAndThePicture) {
+    AEffect* e = create();
+    ASSERT_NE(e->flags & effFlagsHasEditor, 0);
+    const std::vector<std::uint32_t> first = picture(e);
+    ASSERT_FALSE(first.empty());
+    for (int k = 0; k < 50; ++k) {
+        ERect* rect = nullptr;
+        ASSERT_EQ(dispatch(e, effEditGetRect, 0, 0, &rect), 1);
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(rect->right - rect->left, kEditorWidth);
+        EXPECT_EQ(rect->bottom - rect->top, kEditorHeight);
+        dispatch(e, effEditOpen, 0, 0, nullptr);
+        for (int idle = 0; idle < 3; ++idle)
+            dispatch(e, effEditIdle);
+        dispatch(e, effEditClose);
+        if (k % 2 == 1)
+            dispatch(e, effEditClose);  // a second close, as some hosts send
+        if (k % 10 == 0) {
+            ASSERT_EQ(picture(e), first) << "cycle " << k << ": nothing changed, so neither did the picture";
+        }
+    }
+    // Closing the instance with its editor open.
+    AEffect* other = create();
+    dispatch(other, effEditOpen, 0, 0, nullptr);
+    EXPECT_FALSE(picture(other).empty());
+    destroy(other);
+}
