@@ -1,6 +1,7 @@
 #include "editor/EditorWindows.h"
 
 #include "editor/EditorSkin.h"
+#include "platform/ProcessLock.h"
 
 namespace {
 
@@ -10,9 +11,13 @@ int windowHigh = 0;
 
 }  // namespace
 
-int openEditorWindowCount() { return openEditors; }
+int openEditorWindowCount() {
+    ProcessLock lock;
+    return openEditors;
+}
 
 bool acquireEditorWindowResources() {
+    ProcessLock lock;
     WindowServices& ws = windowServices();
     if (openEditors == 0) {
         ws.initCommonControls();
@@ -29,6 +34,7 @@ bool acquireEditorWindowResources() {
 }
 
 void releaseEditorWindowResources() {
+    ProcessLock lock;
     if (openEditors == 0)
         return;
     if (--openEditors == 0) {
@@ -45,6 +51,7 @@ void releaseEditorWindowResources() {
 }
 
 void recordEditorWindow(WindowHandle window) {
+    ProcessLock lock;
     WindowServices& ws = windowServices();
     for (int k = 0; k < kEditorWindowSlots; ++k) {
         if (windowList[k] == 0 || !ws.isWindow(windowList[k])) {
@@ -56,6 +63,12 @@ void recordEditorWindow(WindowHandle window) {
     }
 }
 
-WindowHandle editorWindowSlot(int slot) { return slot >= 0 && slot < kEditorWindowSlots ? windowList[slot] : 0; }
+WindowHandle editorWindowSlot(int slot) {
+    ProcessLock lock;
+    return slot >= 0 && slot < kEditorWindowSlots ? windowList[slot] : 0;
+}
 
-int editorWindowHigh() { return windowHigh; }
+int editorWindowHigh() {
+    ProcessLock lock;
+    return windowHigh;
+}

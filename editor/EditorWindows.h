@@ -4,7 +4,8 @@
 // windows a host left behind after effEditClose are destroyed with the last
 // editor.
 //
-// User interface thread.
+// User interface thread; the count, the class and the list are kept under
+// the process lock, as the skin is.
 #pragma once
 
 #include "platform/WindowServices.h"

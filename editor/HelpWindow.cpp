@@ -1,17 +1,17 @@
 #include "editor/HelpWindow.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "editor/HelpText.h"
+#include "platform/ProcessLock.h"
 
 namespace {
 
 // The process-wide part: the count of help objects, the font and the class.
 // Instances are created and deleted on whatever threads the host uses, so
-// the count and the creations go under one lock.
+// the count and the creations go under the process lock of the editor's
+// shared resources.
 struct HelpShared {
-    std::mutex lock;
     int objects = 0;
     Font font;
 };
@@ -24,15 +24,19 @@ HelpShared& shared() {
 }  // namespace
 
 const Font* helpFont() {
+    ProcessLock lock;
     const HelpShared& s = shared();
     return s.objects > 0 && s.font.valid() ? &s.font : nullptr;
 }
 
-int helpObjectCount() { return shared().objects; }
+int helpObjectCount() {
+    ProcessLock lock;
+    return shared().objects;
+}
 
 HelpWindow::HelpWindow() {
+    ProcessLock lock;
     HelpShared& s = shared();
-    std::lock_guard<std::mutex> hold(s.lock);
     if (s.objects++ == 0) {
         s.font.create(14, 5);
         // A failed registration is not reported: every show then fails.
@@ -47,8 +51,8 @@ HelpWindow::~HelpWindow() {
         ws.destroyWindow(helpWindow);
     }
     helpWindow = 0;
+    ProcessLock lock;
     HelpShared& s = shared();
-    std::lock_guard<std::mutex> hold(s.lock);
     if (--s.objects == 0) {
         s.font.release();
         ws.unregisterHelpClass();

@@ -92,10 +92,8 @@ void composeWaveView(GateEffect& e, EditorState& st) {
     c.copyFrom(0, 0, kWaveColumns, kWaveRows, st.waveMaskDC, 0, 0, RasterOp::bitAnd);
     c.copyFrom(0, 0, kWaveColumns, kWaveRows, st.waveColourDC, 0, 0, RasterOp::bitOr);
 
-    // A zoom below zero from a host mirrors the lines; far enough below, both
-    // lie off the view (and 127 - t would overflow), so none is drawn.
     const std::int32_t t = thresholdLineOffset(e.thresholdAmplitude.load(), e.zoom.load());
-    if (t <= 127 && t >= -kWaveRows) {
+    if (t <= 127) {
         // t may be any 32-bit value (a negative zoom from the host): the
         // rows are formed in 64 bits, and a row off the panel, which draws
         // nothing, is kept just outside it.

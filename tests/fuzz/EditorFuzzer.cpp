@@ -2,7 +2,12 @@
 // fine steps on the faders, the speaker button, parameter changes from the
 // host with the controls following, display ticks, redraws, the snapshot,
 // blocks of audio, picture requests, invalidations, a window that goes away
-// and an editor that closes and opens again.
+// and an editor that closes and opens again. Through the headless window
+// services as well: the host's editor operations on a host window, mouse
+// messages, clicks, drags, context menus with their choice, list choices,
+// scroll requests and time passing, sent to any of the session's windows
+// (the editor's and its lists once it makes them, the help window), and the
+// host destroying its window.
 //
 // Each operation is one byte (its number modulo the table's length)
 // followed by its arguments; new input paths join as new rows of the table.
@@ -21,8 +26,11 @@
 #include "editor/EditorSkin.h"
 #include "editor/EditorState.h"
 #include "editor/GateViews.h"
+#include "editor/HelpWindow.h"
 #include "editor/WaveView.h"
+#include "platform/WindowServices.h"
 #include "platform/headless/HeadlessWindow.h"
+#include "platform/headless/HeadlessWindowServices.h"
 #include "tests/fuzz/FuzzInput.h"
 
 namespace {
@@ -38,8 +46,14 @@ void check(bool ok) {
         __builtin_trap();
 }
 
+// Installed for the whole run, before any effect exists.
+HeadlessWindowServices* services = nullptr;
+
 struct Session {
     AEffect* record = nullptr;
+    WindowHandle host = 0;         // the host's window, parent of the editor's
+    WindowHandle firstHandle = 0;  // handles of this session count up from here
+    std::unique_ptr<HelpWindow> help;
     GateEffect* effect = nullptr;
     std::unique_ptr<HeadlessWindow> window;
     EditorState state;
@@ -76,6 +90,10 @@ void point(FuzzInput& in, int& x, int& y) {
         y = int(std::int16_t(in.u16()));
     }
 }
+
+// One of the session's windows (or lists) by number; most are no live
+// window, which every injection answers with false.
+WindowHandle anyWindow(Session& s, FuzzInput& in) { return s.firstHandle + in.byte() % 32; }
 
 // One of the five faders by number, as the base type the press, drag and
 // step calls need; each runs `use` on it.
@@ -194,6 +212,73 @@ const Operation operations[] = {
         Surface picture;
         renderEditorImage(*s.effect, picture);
     },
+    // the host's editor operations
+    [](Session& s, FuzzInput& in) {
+        switch (in.byte() % 4) {
+        case 0:
+            if (services->isWindow(s.host))
+                s.record->dispatcher(s.record, effEditOpen, 0, 0, HeadlessWindowServices::hostParent(s.host), 0.0f);
+            break;
+        case 1: s.record->dispatcher(s.record, effEditClose, 0, 0, nullptr, 0.0f); break;
+        case 2: s.record->dispatcher(s.record, effEditIdle, 0, 0, nullptr, 0.0f); break;
+        default: {
+            ERect* rect = nullptr;
+            s.record->dispatcher(s.record, effEditGetRect, 0, 0, &rect, 0.0f);
+            break;
+        }
+        }
+    },
+    // mouse messages into any window
+    [](Session& s, FuzzInput& in) {
+        const WindowHandle w = anyWindow(s, in);
+        int x, y;
+        point(in, x, y);
+        const unsigned keys = in.byte() & 0x1f;
+        switch (in.byte() % 5) {
+        case 0: services->mouseDown(w, x, y, keys | keyLeftButton); break;
+        case 1: services->mouseMove(w, x, y, keys); break;
+        case 2: services->mouseUp(w, x, y, keys & ~unsigned(keyLeftButton)); break;
+        case 3: services->click(w, x, y); break;
+        default: {
+            int x1, y1;
+            point(in, x1, y1);
+            services->drag(w, x, y, x1, y1, keys | keyLeftButton, 1 + in.byte() % 8);
+            break;
+        }
+        }
+    },
+    // a context menu, answered with any command (0: dismissed)
+    [](Session& s, FuzzInput& in) {
+        const WindowHandle w = anyWindow(s, in);
+        int x, y;
+        point(in, x, y);
+        services->setMenuAnswer(in.byte() < 200 ? 40000 + in.byte() % 16 : in.smallOrAny());
+        services->rightClick(w, x, y);
+    },
+    [](Session& s, FuzzInput& in) {
+        const WindowHandle w = anyWindow(s, in);
+        services->chooseListItem(w, in.smallOrAny());
+    },
+    [](Session& s, FuzzInput& in) {
+        const WindowHandle w = anyWindow(s, in);
+        const int request = in.byte() % 10;
+        services->scroll(w, request, in.smallOrAny());
+    },
+    [](Session&, FuzzInput& in) { services->advanceTime(int(in.u16() % 2000)); },
+    // the help window shown for the host window, or closed by its user
+    [](Session& s, FuzzInput& in) {
+        if (!s.help)
+            return;
+        if (in.byte() % 2 == 0)
+            s.help->show(s.host);
+        else if (s.help->window() != 0)
+            services->closeWindow(s.help->window());
+    },
+    // the host destroys its window (and so the editor's), then makes another
+    [](Session& s, FuzzInput&) {
+        services->destroyWindow(s.host);
+        s.host = services->createHostWindow(400, 320);
+    },
 };
 
 constexpr std::size_t kOperations = sizeof operations / sizeof operations[0];
@@ -204,6 +289,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const auto home = std::filesystem::temp_directory_path() / ("hw-fuzz-editor-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
     ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    services = new HeadlessWindowServices;
+    useWindowServices(services);
     // The skin is made once for the whole run, as in a host that keeps
     // another editor open; each input's editors then share it.
     if (!acquireEditorSkin())
@@ -214,14 +301,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
     Session s;
+    s.host = services->createHostWindow(400, 320);
+    s.firstHandle = s.host;
     s.record = createGateEffect(host);
     check(s.record != nullptr);
     s.effect = static_cast<GateEffect*>(AudioEffectX::fromAEffect(s.record));
+    s.help = std::make_unique<HelpWindow>();
     s.open();
     for (int steps = 0; !in.done() && steps < 64; ++steps)
         operations[in.byte() % kOperations](s, in);
     s.close();
+    s.help.reset();
+    s.record->dispatcher(s.record, effEditClose, 0, 0, nullptr, 0.0f);
     s.record->dispatcher(s.record, effClose, 0, 0, nullptr, 0.0f);
+    services->destroyWindow(s.host);
     check(openEditorCount() == 1);  // the run's own hold only
+    // Nothing of the session outlives it: no window, timer or menu.
+    check(services->liveWindows() == 0 && services->liveTimers() == 0 && services->liveMenus() == 0);
     return 0;
 }

@@ -5,19 +5,28 @@
 #include <cstdint>
 
 #include "core/EditorPicture.h"
-#include "editor/EditorGeometry.h"
 #include "tests/validator/ValidatorHost.h"
 
 using EditorCycleValidation = ValidatorHost;
 
 namespace {
 
-constexpr int kEditorWidth = geometry::kWindowWidth;
-constexpr int kEditorHeight = geometry::kWindowHeight;
+// The editor's size, as a host learns it.
+struct Size {
+    int width = 0, height = 0;
+};
+
+Size editorSize(AEffect* e) {
+    ERect* rect = nullptr;
+    if (e->dispatcher(e, effEditGetRect, 0, 0, &rect, 0.0f) != 1 || rect == nullptr)
+        return {};
+    return {rect->right - rect->left, rect->bottom - rect->top};
+}
 
 std::vector<std::uint32_t> picture(AEffect* e) {
-    std::vector<std::uint32_t> pixels(std::size_t(kEditorWidth) * kEditorHeight, 0);
-    EditorPicture p{VstInt32(sizeof(EditorPicture)), kEditorWidth, kEditorHeight, kEditorWidth, pixels.data()};
+    const Size size = editorSize(e);
+    std::vector<std::uint32_t> pixels(std::size_t(size.width) * std::size_t(size.height), 0);
+    EditorPicture p{VstInt32(sizeof(EditorPicture)), size.width, size.height, size.width, pixels.data()};
     if (e->dispatcher(e, effVendorSpecific, kEditorPictureTag, kEditorDrawPicture, &p, 0.0f) != 1)
         pixels.clear();
     return pixels;
@@ -28,14 +37,15 @@ std::vector<std::uint32_t> picture(AEffect* e) {
 TEST_F(EditorCycleValidation, OpenCloseCyclesKeepTheRectAndThePicture) {
     AEffect* e = create();
     ASSERT_NE(e->flags & effFlagsHasEditor, 0);
+    const Size size = editorSize(e);
+    ASSERT_GT(size.width, 0);
+    ASSERT_GT(size.height, 0);
     const std::vector<std::uint32_t> first = picture(e);
     ASSERT_FALSE(first.empty());
     for (int k = 0; k < 50; ++k) {
-        ERect* rect = nullptr;
-        ASSERT_EQ(dispatch(e, effEditGetRect, 0, 0, &rect), 1);
-        ASSERT_NE(rect, nullptr);
-        EXPECT_EQ(rect->right - rect->left, kEditorWidth);
-        EXPECT_EQ(rect->bottom - rect->top, kEditorHeight);
+        const Size now = editorSize(e);
+        ASSERT_EQ(now.width, size.width) << "cycle " << k;
+        ASSERT_EQ(now.height, size.height) << "cycle " << k;
         dispatch(e, effEditOpen, 0, 0, nullptr);
         for (int idle = 0; idle < 3; ++idle)
             dispatch(e, effEditIdle);
