@@ -66,6 +66,10 @@ VstIntPtr GateEffectEdit::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr 
 AEffect* createGateEffect(audioMasterCallback host) {
     if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
+    // The construction takes the process lock and registers the help
+    // window's class: in the same order as every other host call into the
+    // editor (the user interface first), whatever thread the host uses.
+    UserInterfaceCall call;
     GateEffectEdit* effect = new (std::nothrow) GateEffectEdit(host);
     return effect != nullptr ? effect->getAeffect() : nullptr;
 }

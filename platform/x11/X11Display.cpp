@@ -77,17 +77,45 @@ UiLock& uiLock() {
     return lock;
 }
 
+bool UiLock::mayTake() const {
+    const std::thread::id only = reservedFor.load();
+    const std::thread::id me = std::this_thread::get_id();
+    return only == std::thread::id() || only == me || reserver.load() == me;
+}
+
 void UiLock::lock() {
-    mutex.lock();
+    for (;;) {
+        mutex.lock();
+        if (mayTake())
+            break;
+        mutex.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ++lockDepth;
 }
 
 bool UiLock::lockUnlessStopping(const std::atomic<bool>& stopping) {
-    while (!mutex.try_lock_for(std::chrono::milliseconds(10)))
+    for (;;) {
+        if (mutex.try_lock_for(std::chrono::milliseconds(10))) {
+            if (mayTake())
+                break;
+            mutex.unlock();
+        }
         if (stopping.load())
             return false;
+    }
     ++lockDepth;
     return true;
+}
+
+void UiLock::reserveFor(std::thread::id other) {
+    reserver.store(std::this_thread::get_id());
+    reservedFor.store(other);
+}
+
+void UiLock::endReservation() {
+    reservedFor.store(std::thread::id());
+    reserver.store(std::thread::id());
 }
 
 void UiLock::unlock() {
@@ -106,7 +134,10 @@ int UiLock::releaseAll() {
 }
 
 void UiLock::reacquire(int depth) {
-    for (int k = 0; k < depth; ++k)
+    if (depth == 0)
+        return;
+    lock();
+    for (int k = 1; k < depth; ++k)
         mutex.lock();
     lockDepth = depth;
 }
@@ -262,10 +293,14 @@ void Display::shutDown() {
         destroy(windows.begin()->first);
     stopping.store(true);
     wake();
+    // The event thread may be inside a modal box's wait and need the lock
+    // once more to return from it; nobody else gets it meanwhile.
+    uiLock().reserveFor(threadId);
     const int depth = uiLock().releaseAll();
     if (thread.joinable())
         thread.join();
     uiLock().reacquire(depth);
+    uiLock().endReservation();
     windows.clear();
     byId.clear();
     xcb_free_gc(connection, gc);
@@ -533,24 +568,35 @@ void Display::run() {
 void Display::turn() {
     if (connection == nullptr || broken)
         return;
+    // Once the display is going away (a host thread waits for this thread
+    // to end, maybe holding other locks), no handler runs any more.
+    auto going = [this] { return connection == nullptr || stopping.load(); };
     for (int round = 0; round < 4; ++round) {
         bool any = false;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+        while (!going()) {
+            xcb_generic_event_t* event = xcb_poll_for_event(connection);
+            if (event == nullptr)
+                break;
             any = true;
             handle(event);
             std::free(event);
-            if (connection == nullptr)
-                return;
         }
+        if (going())
+            return;
         fireTimers();
         paintInvalid();
         if (!any)
             break;
     }
-    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection)) {
+    while (!going()) {
+        xcb_generic_event_t* event = xcb_poll_for_queued_event(connection);
+        if (event == nullptr)
+            break;
         handle(event);
         std::free(event);
     }
+    if (going())
+        return;
     paintInvalid();
     xcb_flush(connection);
     if (xcb_connection_has_error(connection)) {

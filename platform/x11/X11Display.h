@@ -126,9 +126,18 @@ public:
     int releaseAll();
     void reacquire(int depth);
     bool heldHere() const;
+    // While the display closes, the closing thread lets go of the lock for
+    // the event thread alone to finish its turn: no other thread may take
+    // it in between (it could hold a lock the closing thread holds too).
+    void reserveFor(std::thread::id other);
+    void endReservation();
 
 private:
+    bool mayTake() const;
+
     std::recursive_timed_mutex mutex;
+    std::atomic<std::thread::id> reserver{};
+    std::atomic<std::thread::id> reservedFor{};
 };
 
 UiLock& uiLock();

@@ -3,7 +3,10 @@
 // library's off-screen picture, driven by XTest clicks, with the lists,
 // the context menu, the Info box and the help window, and the ways hosts
 // end an editor.
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <future>
 #include <cstdlib>
 #include <thread>
 
@@ -313,6 +316,44 @@ TEST_F(EditorTest, ThousandOpenCloseCyclesLeaveNoWindowAndNoGrowth) {
     EXPECT_EQ(host->resourceTotalOfClientOwning(child), resourcesFirst);
     EXPECT_TRUE(showsItsPicture(child));
     dispatch(effEditClose);
+}
+
+// Hosts make and destroy instances on other threads than the one that
+// opens editors; the event thread meanwhile closes editors whose host
+// window went. No order of these may deadlock.
+TEST_F(EditorTest, InstancesMadeOnAnotherThreadWhileEditorsComeAndGo) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> made{0};
+    std::thread maker([&] {
+        while (!stop.load()) {
+            AEffect* other = entry(hostCallback);
+            if (other != nullptr)
+                other->dispatcher(other, effClose, 0, 0, nullptr, 0.0f);
+            ++made;
+        }
+    });
+    auto cycles = std::async(std::launch::async, [&] {
+        for (int k = 0; k < 60; ++k) {
+            const xcb_window_t parent = host->makeWindow(400, 320, 600, 30);
+            if (dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t(parent))) != 1)
+                return false;
+            if (k % 2 == 0)
+                host->destroyWindow(parent);  // the editor closes on the event thread
+            dispatch(effEditIdle);
+            dispatch(effEditClose);
+            if (k % 2 == 1)
+                host->destroyWindow(parent);
+        }
+        return true;
+    });
+    if (cycles.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        std::fprintf(stderr, "deadlock: editors and instances on two threads\n");
+        std::abort();
+    }
+    stop.store(true);
+    maker.join();
+    EXPECT_TRUE(cycles.get());
+    EXPECT_GT(made.load(), 0);
 }
 
 // The README's picture of the Linux editor: the real window under Xvfb,

@@ -60,7 +60,7 @@ protected:
         }
         library = dlopen(HW_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
-        auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(library, "main"));
+        entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(library, "main"));
         ASSERT_NE(entry, nullptr);
         effect = entry(hostCallback);
         ASSERT_NE(effect, nullptr);
@@ -145,6 +145,7 @@ protected:
 
     std::filesystem::path config;
     void* library = nullptr;
+    AEffect* (*entry)(audioMasterCallback) = nullptr;
     AEffect* effect = nullptr;
     std::unique_ptr<xtest::Host> host;
     xcb_window_t frame = 0;
