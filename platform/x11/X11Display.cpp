@@ -83,7 +83,13 @@ bool UiLock::mayTake() const {
     return only == std::thread::id() || only == me || reserver.load() == me;
 }
 
+// The depth is this thread's own count: the mutex is taken once, by the
+// outermost lock, and given back by the outermost unlock.
 void UiLock::lock() {
+    if (lockDepth > 0) {
+        ++lockDepth;
+        return;
+    }
     for (;;) {
         mutex.lock();
         if (mayTake())
@@ -91,20 +97,23 @@ void UiLock::lock() {
         mutex.unlock();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ++lockDepth;
+    lockDepth = 1;
 }
 
 bool UiLock::lockUnlessStopping(const std::atomic<bool>& stopping) {
+    // Polled, so that the thread sees the display closing while a host
+    // call holds the lock.
     for (;;) {
-        if (mutex.try_lock_for(std::chrono::milliseconds(10))) {
+        if (mutex.try_lock()) {
             if (mayTake())
                 break;
             mutex.unlock();
         }
         if (stopping.load())
             return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    ++lockDepth;
+    lockDepth = 1;
     return true;
 }
 
@@ -121,14 +130,14 @@ void UiLock::endReservation() {
 void UiLock::unlock() {
     if (lockDepth == 1)
         Display::instance().hostCallEnds();
-    --lockDepth;
-    mutex.unlock();
+    if (--lockDepth == 0)
+        mutex.unlock();
 }
 
 int UiLock::releaseAll() {
     const int depth = lockDepth;
     lockDepth = 0;
-    for (int k = 0; k < depth; ++k)
+    if (depth > 0)
         mutex.unlock();
     return depth;
 }
@@ -137,8 +146,6 @@ void UiLock::reacquire(int depth) {
     if (depth == 0)
         return;
     lock();
-    for (int k = 1; k < depth; ++k)
-        mutex.lock();
     lockDepth = depth;
 }
 
@@ -293,14 +300,20 @@ void Display::shutDown() {
         destroy(windows.begin()->first);
     stopping.store(true);
     wake();
-    // The event thread may be inside a modal box's wait and need the lock
-    // once more to return from it; nobody else gets it meanwhile.
-    uiLock().reserveFor(threadId);
-    const int depth = uiLock().releaseAll();
-    if (thread.joinable())
-        thread.join();
-    uiLock().reacquire(depth);
-    uiLock().endReservation();
+    // The event thread sees that without the lock, unless it waits inside a
+    // modal box: then it needs the lock once more to return from the box,
+    // and nobody else gets it meanwhile (this thread may hold other locks).
+    if (modalWaits.load() == 0) {
+        if (thread.joinable())
+            thread.join();
+    } else {
+        uiLock().reserveFor(threadId);
+        const int depth = uiLock().releaseAll();
+        if (thread.joinable())
+            thread.join();
+        uiLock().reacquire(depth);
+        uiLock().endReservation();
+    }
     windows.clear();
     byId.clear();
     xcb_free_gc(connection, gc);

@@ -135,7 +135,7 @@ public:
 private:
     bool mayTake() const;
 
-    std::recursive_timed_mutex mutex;
+    std::mutex mutex;
     std::atomic<std::thread::id> reserver{};
     std::atomic<std::thread::id> reservedFor{};
 };
@@ -242,6 +242,8 @@ private:
     std::atomic<bool> broken{false};
     bool endingHostCall = false;
     std::atomic<int> nextTimeoutMs{125};
+    // The event thread waits inside a modal box, without the lock.
+    std::atomic<int> modalWaits{0};
     int wakePipe[2] = {-1, -1};
 };
 
@@ -249,9 +251,12 @@ template <class Done>
 void Display::waitUntil(Done done) {
     while (!done() && open() && !stopping.load()) {
         if (onEventThread()) {
+            const int timeout = std::max(1, std::min(msUntilNextTimer(), 100));
+            modalWaits.fetch_add(1);
             const int depth = uiLock().releaseAll();
-            waitForEvents(std::max(1, std::min(msUntilNextTimer(), 100)));
+            waitForEvents(timeout);
             uiLock().reacquire(depth);
+            modalWaits.fetch_sub(1);
             if (!open() || stopping.load())
                 return;
             turn();
