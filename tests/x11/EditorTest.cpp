@@ -99,6 +99,17 @@ TEST_F(EditorTest, OpensAsAChildOfTheHostsWindowIdAndShowsTheLibrarysOwnPicture)
     EXPECT_FLOAT_EQ(automated(0), (before + 1.0f) / 1000.0f);
     dispatch(effEditIdle);
     EXPECT_TRUE(showsItsPicture(child)) << differences(child) << " pixels differ";
+    // The handle dragged 40 rows down: the threshold follows the pointer.
+    const int handleRow = 118 + int((effect->getParameter(effect, 0) - 1.0f) * 104.0f / 59.0f);
+    host->moveTo(originX + 34, originY + handleRow);
+    host->press(1);
+    host->moveTo(originX + 34, originY + handleRow + 20);
+    host->moveTo(originX + 34, originY + handleRow + 40);
+    host->release(1);
+    EXPECT_TRUE(xtest::waitFor([&] { return effect->getParameter(effect, 0) > before + 20.0f; }))
+        << effect->getParameter(effect, 0);
+    dispatch(effEditIdle);
+    EXPECT_TRUE(showsItsPicture(child)) << differences(child) << " pixels differ";
     // An expose repaints it all from the editor's surfaces.
     host->expose(child);
     EXPECT_TRUE(showsItsPicture(child)) << differences(child) << " pixels differ";
