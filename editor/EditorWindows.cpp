@@ -5,6 +5,8 @@
 
 namespace {
 
+// All three under the process lock: editors open on the user interface
+// thread, but an effect closes its editor on whatever thread deletes it.
 int openEditors = 0;
 WindowHandle windowList[kEditorWindowSlots] = {};
 int windowHigh = 0;

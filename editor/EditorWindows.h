@@ -4,8 +4,9 @@
 // windows a host left behind after effEditClose are destroyed with the last
 // editor.
 //
-// User interface thread; the count, the class and the list are kept under
-// the process lock, as the skin is.
+// User interface thread, and the thread that deletes an effect (which
+// closes its editor); all of it under the process lock
+// (platform/ProcessLock.h).
 #pragma once
 
 #include "platform/WindowServices.h"

@@ -124,11 +124,12 @@ void checkLookAheadRegistry(PluginEntry entry) {
     CHECK_EQ(e->initialDelay, 0, "no registry value: latency 0");
     e->dispatcher(e, effClose, 0, 0, nullptr, 0);
 
+    // A delay the ring cannot hold is limited to its longest, 2047 frames.
     const struct {
         std::uint32_t ms;
         float rate;
         VstInt32 latency;
-    } rows[] = {{10, 0, 441}, {7, 0, 308}, {5, 48000, 240}, {10, 96000, 960}, {47, 0, 24}};
+    } rows[] = {{10, 0, 441}, {7, 0, 308}, {5, 48000, 240}, {10, 96000, 960}, {47, 0, 2047}, {10, 384000, 2047}};
     for (auto r : rows) {
         writeLookAheadDword(r.ms);
         e = entry(host);
