@@ -250,6 +250,17 @@ TEST_F(X11ChildTest, DropListDropsChoosesAndClosesOnAClickOutside) {
         EXPECT_EQ(services().listSelection(list), 2);
     }
 
+    // The keyboard while it is dropped: Escape closes it, Down and Return choose the next item.
+    ASSERT_TRUE(drop());
+    host->key(kEscape);
+    ASSERT_TRUE(xtest::waitFor([&] { return host->popups().empty(); }));
+    ASSERT_TRUE(drop());
+    host->key(0xff54);  // Down
+    host->key(kReturn);
+    ASSERT_TRUE(xtest::waitFor([&] { return host->popups().empty(); }));
+    EXPECT_TRUE(eventually([&] { return handler.count("list") == 2; }));
+    EXPECT_EQ(services().listSelection(list), 3);
+
     // A disabled list does not drop.
     services().listEnable(list, false);
     host->click(boxX + 20, boxY + 10);
@@ -313,6 +324,12 @@ TEST_F(X11ChildTest, PopupMenuOpensItsSubmenuShowsTheCheckAndSendsTheChosenComma
         UiTurn turn;
         EXPECT_EQ(handler.last("command")->a, 40006);
     }
+
+    // Escape dismisses it.
+    services().trackPopupMenu(menu, window, mx, my);
+    ASSERT_TRUE(xtest::waitFor([&] { return host->popups().size() == 1; }));
+    host->key(kEscape);
+    ASSERT_TRUE(xtest::waitFor([&] { return host->popups().empty(); }));
 
     // A press outside dismisses it with no command; the separator chooses nothing.
     services().trackPopupMenu(menu, window, mx, my);
