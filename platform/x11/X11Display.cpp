@@ -541,10 +541,17 @@ bool Display::grabPointer(xcb_window_t id) {
         nullptr);
     const bool grabbed = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
     std::free(reply);
+    std::free(xcb_grab_keyboard_reply(
+        connection,
+        xcb_grab_keyboard(connection, 0, id, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr));
     return grabbed;
 }
 
-void Display::ungrabPointer() { xcb_ungrab_pointer(connection, XCB_CURRENT_TIME); }
+void Display::ungrabPointer() {
+    xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+    xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+}
 
 unsigned Display::keysymOf(xcb_keycode_t code) const {
     const std::size_t k = std::size_t(code - minKeycode) * std::size_t(keysymsPerCode);

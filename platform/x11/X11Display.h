@@ -194,6 +194,8 @@ public:
     void setTitle(xcb_window_t id, const char* title, const char* instanceAndClass, int classLength);
     void setProtocols(xcb_window_t id);
     void setFixedSize(xcb_window_t id, int width, int height);
+    // A popup takes the pointer and the keyboard while it is open, as the
+    // system's lists and menus do.
     bool grabPointer(xcb_window_t id);
     void ungrabPointer();
     unsigned keysymOf(xcb_keycode_t code) const;

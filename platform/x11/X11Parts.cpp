@@ -11,6 +11,8 @@ constexpr unsigned kKeysymReturn = 0xff0d;
 constexpr unsigned kKeysymKeypadEnter = 0xff8d;
 constexpr unsigned kKeysymEscape = 0xff1b;
 constexpr unsigned kKeysymSpace = 0x20;
+constexpr unsigned kKeysymUp = 0xff52;
+constexpr unsigned kKeysymDown = 0xff54;
 
 constexpr int kRepeatDelayMs = 400;
 constexpr int kRepeatPeriodMs = 50;
@@ -374,6 +376,24 @@ void DroppedListPart::pointer(const Pointer& p) {
         if (p.button == 1 && k >= 0)
             box.choose(k);
         return;
+    }
+}
+
+void DroppedListPart::key(unsigned keysym) {
+    if (keysym == kKeysymEscape) {
+        box.closeDropped();
+    } else if (keysym == kKeysymReturn || keysym == kKeysymKeypadEnter) {
+        if (highlighted >= 0)
+            box.choose(highlighted);
+        else
+            box.closeDropped();
+    } else if (keysym == kKeysymUp || keysym == kKeysymDown) {
+        const int k = std::clamp(highlighted + (keysym == kKeysymUp ? -1 : 1), 0, view.count() - 1);
+        if (k != highlighted) {
+            highlighted = k;
+            view.showItem(k);
+            invalidateWindow(self);
+        }
     }
 }
 

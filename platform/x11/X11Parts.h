@@ -90,6 +90,8 @@ public:
 
     void paint(Surface& target, const Rect& invalid) override;
     void pointer(const Pointer& p) override;
+    // Up and Down move the highlight, Return chooses it, Escape closes.
+    void key(unsigned keysym) override;
     void destroyed() override;
 
     WindowHandle self = 0;

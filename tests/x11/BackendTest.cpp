@@ -2,6 +2,7 @@
 // child of the host's window id, paint and expose, input through XTest,
 // the timer, lists, menus, the message box, the top-level window with its
 // scroll bar, and windows that go away under the backend.
+#include <cstdlib>
 #include <thread>
 
 #include "platform/widgets/DropListPopup.h"
@@ -249,6 +250,17 @@ TEST_F(X11ChildTest, DropListDropsChoosesAndClosesOnAClickOutside) {
         EXPECT_EQ(services().listSelection(list), 2);
     }
 
+    // The keyboard while it is dropped: Escape closes it, Down and Return choose the next item.
+    ASSERT_TRUE(drop());
+    host->key(kEscape);
+    ASSERT_TRUE(xtest::waitFor([&] { return host->popups().empty(); }));
+    ASSERT_TRUE(drop());
+    host->key(0xff54);  // Down
+    host->key(kReturn);
+    ASSERT_TRUE(xtest::waitFor([&] { return host->popups().empty(); }));
+    EXPECT_TRUE(eventually([&] { return handler.count("list") == 2; }));
+    EXPECT_EQ(services().listSelection(list), 3);
+
     // A disabled list does not drop.
     services().listEnable(list, false);
     host->click(boxX + 20, boxY + 10);
@@ -312,6 +324,12 @@ TEST_F(X11ChildTest, PopupMenuOpensItsSubmenuShowsTheCheckAndSendsTheChosenComma
         UiTurn turn;
         EXPECT_EQ(handler.last("command")->a, 40006);
     }
+
+    // Escape dismisses it.
+    services().trackPopupMenu(menu, window, mx, my);
+    ASSERT_TRUE(xtest::waitFor([&] { return host->popups().size() == 1; }));
+    host->key(kEscape);
+    ASSERT_TRUE(xtest::waitFor([&] { return host->popups().empty(); }));
 
     // A press outside dismisses it with no command; the separator chooses nothing.
     services().trackPopupMenu(menu, window, mx, my);
@@ -529,4 +547,45 @@ TEST_F(X11Test, ConnectionClosesWhenNothingNeedsItAndOpensAgain) {
     host->sync();
     EXPECT_TRUE(xtest::waitFor([&] { return host->clientCount() == clients; }));
     EXPECT_TRUE(host->children(frame).empty());
+}
+
+// The X server goes away under open windows (a crash, a closed session):
+// the windows end, their handlers hear it, and the host's process goes on.
+TEST(X11ServerGone, WindowsEndQuietlyAndTheBackendOpensAgainLater) {
+    ASSERT_TRUE(xtest::startServer());
+    const std::string shared = std::getenv("DISPLAY");
+    xtest::PrivateServer server;
+    ASSERT_NE(server.pid, 0);
+    setenv("DISPLAY", server.display.c_str(), 1);
+    WindowServices& services = x11::x11WindowServices();
+    RecordingHandler handler;
+    WindowHandle window = 0;
+    {
+        xtest::Host host(server.display.c_str());
+        const xcb_window_t frame = host.makeWindow(400, 300);
+        ASSERT_TRUE(services.registerEditorClass());
+        window = services.createChildWindow(reinterpret_cast<void*>(std::uintptr_t(frame)), 362, 283, &handler);
+        ASSERT_NE(window, 0u);
+        services.startTimer(window, 1, 10);
+        server.kill();
+        EXPECT_TRUE(xtest::waitFor([&] {
+            UiTurn turn;
+            return handler.destroyedCalls == 1;
+        }));
+    }
+    EXPECT_FALSE(services.isWindow(window));
+    services.invalidate(window, {});
+    EXPECT_EQ(services.canvas(window), nullptr);
+    EXPECT_EQ(services.createChildWindow(reinterpret_cast<void*>(std::uintptr_t(0x200001)), 362, 283, &handler), 0u);
+    services.unregisterEditorClass();
+    EXPECT_FALSE(x11::state().connected);
+
+    setenv("DISPLAY", shared.c_str(), 1);
+    xtest::Host host;
+    const xcb_window_t frame = host.makeWindow(400, 300);
+    ASSERT_TRUE(services.registerEditorClass());
+    window = services.createChildWindow(reinterpret_cast<void*>(std::uintptr_t(frame)), 362, 283, &handler);
+    EXPECT_NE(window, 0u);
+    services.destroyWindow(window);
+    services.unregisterEditorClass();
 }

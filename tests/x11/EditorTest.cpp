@@ -329,6 +329,46 @@ TEST_F(EditorTest, ThousandOpenCloseCyclesLeaveNoWindowAndNoGrowth) {
     dispatch(effEditClose);
 }
 
+// Two instances' editors share the plug-in's connection and skin: closing
+// the first leaves the second drawing and answering.
+TEST_F(EditorTest, TwoEditorsOpenAtOnceAndTheSecondOutlivesTheFirst) {
+    AEffect* second = entry(hostCallback);
+    ASSERT_NE(second, nullptr);
+    second->dispatcher(second, effOpen, 0, 0, nullptr, 0.0f);
+    const xcb_window_t otherFrame = host->makeWindow(400, 320, 600, 30);
+    ASSERT_NE(openEditor(frame), 0u);
+    ASSERT_EQ(second->dispatcher(second, effEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t(otherFrame)), 0.0f),
+              1);
+    ASSERT_TRUE(xtest::waitFor([&] { return host->children(otherFrame).size() == 1; }));
+    const xcb_window_t secondChild = host->children(otherFrame)[0];
+    dispatch(effEditClose);
+    host->destroyWindow(frame);
+    // The second editor still takes clicks: a fine step on its threshold fader.
+    int sx, sy;
+    host->rootOrigin(secondChild, sx, sy);
+    const float before = second->getParameter(second, 0);
+    host->click(sx + 34, sy + 118 + int((before - 1.0f) * 104.0f / 59.0f) + 20);
+    EXPECT_TRUE(xtest::waitFor([&] { return second->getParameter(second, 0) == before + 1.0f; }));
+    second->dispatcher(second, effEditIdle, 0, 0, nullptr, 0.0f);
+    Surface seen, expected;
+    ASSERT_TRUE(expected.create(362, 283));
+    EditorPicture p{VstInt32(sizeof(EditorPicture)), 362, 283, 362, expected.row(0)};
+    EXPECT_TRUE(xtest::waitFor([&] {
+        if (second->dispatcher(second, effVendorSpecific, kEditorPictureTag, kEditorDrawPicture, &p, 0.0f) != 1 ||
+            !host->read(secondChild, seen))
+            return false;
+        for (int y = 0; y < 283; ++y)
+            for (int x = 0; x < 362; ++x)
+                if (seen.pixel(x, y) != expected.pixel(x, y))
+                    return false;
+        return true;
+    }));
+    second->dispatcher(second, effEditClose, 0, 0, nullptr, 0.0f);
+    second->dispatcher(second, effClose, 0, 0, nullptr, 0.0f);
+    EXPECT_TRUE(xtest::waitFor([&] { return host->children(otherFrame).empty(); }));
+    frame = host->makeWindow(10, 10);
+}
+
 // Hosts make and destroy instances on other threads than the one that
 // opens editors; the event thread meanwhile closes editors whose host
 // window went. No order of these may deadlock.

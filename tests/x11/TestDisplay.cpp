@@ -26,14 +26,11 @@ struct Owned {
     explicit operator bool() const { return p != nullptr; }
 };
 
-}  // namespace
-
-bool startServer() {
-    if (serverPid != 0)
-        return true;
+// Starts an Xvfb that picks its own display number; its pid, 0 on failure.
+pid_t launchServer(std::string& number) {
     int fds[2];
     if (pipe(fds) != 0)
-        return false;
+        return 0;
     const pid_t pid = fork();
     if (pid == 0) {
         // The server goes with the test program, however that ends.
@@ -47,10 +44,10 @@ bool startServer() {
     close(fds[1]);
     if (pid < 0) {
         close(fds[0]);
-        return false;
+        return 0;
     }
     // Xvfb writes its display number to the pipe once it takes connections.
-    std::string number;
+    number.clear();
     pollfd p{fds[0], POLLIN, 0};
     while (poll(&p, 1, 15000) > 0) {
         char ch = 0;
@@ -62,11 +59,39 @@ bool startServer() {
     if (number.empty()) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
-        return false;
+        return 0;
     }
-    serverPid = pid;
+    return pid;
+}
+
+}  // namespace
+
+bool startServer() {
+    if (serverPid != 0)
+        return true;
+    std::string number;
+    serverPid = launchServer(number);
+    if (serverPid == 0)
+        return false;
     setenv("DISPLAY", (":" + number).c_str(), 1);
     return true;
+}
+
+PrivateServer::PrivateServer() {
+    std::string number;
+    pid = launchServer(number);
+    if (pid != 0)
+        display = ":" + number;
+}
+
+PrivateServer::~PrivateServer() { kill(); }
+
+void PrivateServer::kill() {
+    if (pid == 0)
+        return;
+    ::kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = 0;
 }
 
 void stopServer() {
@@ -87,8 +112,8 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-Host::Host() {
-    c = xcb_connect(nullptr, nullptr);
+Host::Host(const char* display) {
+    c = xcb_connect(display, nullptr);
     screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
 }
 

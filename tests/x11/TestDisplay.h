@@ -21,12 +21,22 @@ namespace xtest {
 bool startServer();
 void stopServer();
 
+// A server of its own for a test that kills it.
+struct PrivateServer {
+    PrivateServer();
+    ~PrivateServer();
+    void kill();
+    int pid = 0;
+    std::string display;  // ":N"
+};
+
 // Polls until done() holds or the time is up (the plug-in answers on its own thread).
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 3000);
 
 class Host {
 public:
-    Host();
+    // On the test server (DISPLAY), or on the one named.
+    explicit Host(const char* display = nullptr);
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
