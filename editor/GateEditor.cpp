@@ -181,6 +181,9 @@ void GateEditor::paint(Surface& target, const Rect&) {
 void GateEditor::timer(int timerId) {
     if (timerId != kDisplayTimerId || !isOpen())
         return;
+    // A host that never sends effEditIdle still sees its changes within a
+    // tick: the update a parameter change asked for runs here as well.
+    idle();
     displayTick(*gate, state);
     ++waveChangeCount;
 }

@@ -9,6 +9,7 @@
 #include "platform/ProcessLock.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/gfx/GfxBackend.h"
+#include "platform/gfx/GdiSurface.h"
 
 struct SurfaceBackend {
     HDC dc = nullptr;
@@ -168,3 +169,5 @@ void backendDrawTextOpaqueClipped(Surface& s, const char* text, int x, int y, co
     SelectClipRgn(dc, nullptr);
     GdiFlush();
 }
+
+HDC gdiSurfaceDc(const Surface& s) { return s.backend != nullptr ? s.backend->dc : nullptr; }

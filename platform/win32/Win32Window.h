@@ -1,0 +1,69 @@
+// What the Win32 backend keeps per window of its own classes, beside the
+// handler in the window's user data: the back buffer that paints and
+// direct drawing write into, and the canvas the editor draws on outside a
+// paint. Found from the window by a window property; made in WM_NCCREATE,
+// freed in WM_NCDESTROY.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "platform/Window.h"
+#include "platform/WindowServices.h"
+#include "platform/gfx/Gfx.h"
+
+namespace win32 {
+
+// The module that holds this code: the plug-in DLL (the handle its entry
+// point is given), or the program it is linked into.
+HINSTANCE thisModule();
+
+struct Win32Window final : WindowCanvas {
+    explicit Win32Window(HWND window) : hwnd(window) {}
+
+    bool alive() const override { return living && IsWindow(hwnd); }
+    Surface* beginDraw() override;
+    void endDraw(Surface* surface) override;
+    void invalidate(const Rect& r) override;
+
+    // The back buffer at the client's size (made again, and the whole
+    // window marked for painting, when the size has changed); false when
+    // it cannot be made.
+    bool ensureBackBuffer();
+    // The handler in the window's user data (null once the window is dying).
+    WindowHandler* handler() const;
+
+    HWND hwnd;
+    bool living = true;
+    // Inside the handler's paint: direct drawing reaches the screen with
+    // the paint's own copy, not each time.
+    bool painting = false;
+    Surface back;
+    // An off-screen copy of a list item being owner drawn, at least as large
+    // as the item rectangle's right and bottom.
+    Surface itemSurface;
+    // Timers started on this window (bit k: id k, for ids 0..31), for the
+    // backend's count.
+    unsigned timers = 0;
+};
+
+// The record of a window of ours; null for any other window.
+Win32Window* recordOf(HWND window);
+
+// The two window procedures.
+LRESULT CALLBACK editorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK helpWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A class whose unregistering waited for its last window: tried again
+// (from a thread timer, once that window is gone) until it goes.
+void retryPendingUnregistering();
+bool unregisteringPending();
+
+// Counters behind Win32WindowServices::counts.
+extern std::atomic<int> liveWindows;
+extern std::atomic<int> liveTimers;
+extern std::atomic<int> liveMenus;
+extern std::atomic<int> liveBrushes;
+
+}  // namespace win32

@@ -1,0 +1,255 @@
+// Classes, windows, drawing, timers and the scroll bar of the Win32 window
+// services; the lists and the menus are in Win32DropList.cpp and
+// Win32PopupMenu.cpp.
+#include "platform/win32/Win32WindowServices.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "platform/win32/Win32Window.h"
+
+using namespace win32;
+
+namespace {
+
+HWND hwndOf(WindowHandle window) { return reinterpret_cast<HWND>(window); }
+WindowHandle handleOf(HWND window) { return reinterpret_cast<WindowHandle>(window); }
+
+// A window of ours that is still alive (its record says so).
+Win32Window* liveRecord(WindowHandle window) {
+    HWND hwnd = hwndOf(window);
+    if (hwnd == nullptr || !IsWindow(hwnd))
+        return nullptr;
+    Win32Window* w = recordOf(hwnd);
+    return w != nullptr && w->living ? w : nullptr;
+}
+
+// The help window's page colour, its class background.
+HBRUSH helpPaperBrush = nullptr;
+
+bool registerClass(const char* name, WNDPROC proc, LPCSTR icon, HBRUSH background) {
+    WNDCLASSA c{};
+    c.style = 0;
+    c.lpfnWndProc = proc;
+    c.hInstance = thisModule();
+    c.hIcon = LoadIconA(nullptr, icon);
+    c.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    c.hbrBackground = background;
+    c.lpszClassName = name;
+    return RegisterClassA(&c) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+bool classRegistered(const char* name) {
+    WNDCLASSA c;
+    return GetClassInfoA(thisModule(), name, &c) != FALSE;
+}
+
+// Called by the system on the window's thread for each period: posts the
+// tick, so that it queues behind input like any other message.
+void CALLBACK tickTimer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    PostMessageA(hwnd, Win32WindowServices::kTickMessage, WPARAM(id - 1), 0);
+}
+
+// The system refuses to unregister a class while windows of it exist (a
+// host that keeps its window after the last editor closed); the class then
+// goes, with its brush, as soon as the last such window has.
+bool editorClassPending = false;
+bool helpClassPending = false;
+
+void deleteHelpBrush() {
+    if (helpPaperBrush != nullptr) {
+        DeleteObject(helpPaperBrush);
+        helpPaperBrush = nullptr;
+        liveBrushes.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
+// True when the class is gone (or was never there).
+bool tryUnregister(const char* name) {
+    UnregisterClassA(name, thisModule());
+    return !classRegistered(name);
+}
+
+}  // namespace
+
+// ---- classes -----------------------------------------------------------------
+
+bool Win32WindowServices::registerEditorClass() {
+    editorClassPending = false;
+    return registerClass(kEditorClass, editorWindowProc, reinterpret_cast<LPCSTR>(IDI_APPLICATION),
+                         reinterpret_cast<HBRUSH>(COLOR_WINDOWFRAME + 1));
+}
+
+void win32::retryPendingUnregistering() {
+    if (editorClassPending && tryUnregister(Win32WindowServices::kEditorClass))
+        editorClassPending = false;
+    if (helpClassPending && tryUnregister(Win32WindowServices::kHelpClass)) {
+        helpClassPending = false;
+        deleteHelpBrush();
+    }
+}
+
+bool win32::unregisteringPending() { return editorClassPending || helpClassPending; }
+
+void Win32WindowServices::unregisterEditorClass() { editorClassPending = !tryUnregister(kEditorClass); }
+
+bool Win32WindowServices::registerHelpClass() {
+    helpClassPending = false;
+    if (helpPaperBrush == nullptr) {
+        helpPaperBrush = CreateSolidBrush(RGB(255, 255, 255));
+        if (helpPaperBrush == nullptr)
+            return false;
+        liveBrushes.fetch_add(1, std::memory_order_relaxed);
+    }
+    return registerClass(kHelpClass, helpWindowProc, reinterpret_cast<LPCSTR>(IDI_QUESTION), helpPaperBrush);
+}
+
+void Win32WindowServices::unregisterHelpClass() {
+    // A class still in use by a window keeps its brush until it goes.
+    helpClassPending = !tryUnregister(kHelpClass);
+    if (!helpClassPending)
+        deleteHelpBrush();
+}
+
+void Win32WindowServices::initCommonControls() { InitCommonControls(); }
+
+// ---- windows -----------------------------------------------------------------
+
+WindowHandle Win32WindowServices::createChildWindow(void* parent, int width, int height, WindowHandler* handler) {
+    HWND p = static_cast<HWND>(parent);
+    if (p == nullptr || !IsWindow(p) || width <= 0 || height <= 0)
+        return 0;
+    HWND w = CreateWindowExA(0, kEditorClass, "Hushwarden", WS_CHILD | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                             width, height, p, nullptr, thisModule(), handler);
+    return handleOf(w);
+}
+
+WindowHandle Win32WindowServices::createTopLevelWindow(WindowHandle owner, const char* title, int outerWidth,
+                                                       int outerHeight, WindowHandler* handler) {
+    HWND o = hwndOf(owner);
+    // Owned by the top-level window that contains the given one.
+    o = o != nullptr && IsWindow(o) ? GetAncestor(o, GA_ROOT) : nullptr;
+    const DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VSCROLL;  // 0x10EA0000
+    HWND w = CreateWindowExA(WS_EX_APPWINDOW, kHelpClass, title != nullptr ? title : "", style, CW_USEDEFAULT,
+                             CW_USEDEFAULT, outerWidth, outerHeight, o, nullptr, thisModule(), handler);
+    return handleOf(w);
+}
+
+bool Win32WindowServices::isWindow(WindowHandle window) {
+    return window != 0 && IsWindow(hwndOf(window));
+}
+
+void Win32WindowServices::setHandler(WindowHandle window, WindowHandler* handler) {
+    if (liveRecord(window) != nullptr)
+        SetWindowLongPtrA(hwndOf(window), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(handler));
+}
+
+// A window of ours already being destroyed (its handler has heard
+// destroyed() and is asking again from there) is left to finish.
+void Win32WindowServices::destroyWindow(WindowHandle window) {
+    if (!isWindow(window))
+        return;
+    Win32Window* w = recordOf(hwndOf(window));
+    if (w != nullptr && !w->living)
+        return;
+    DestroyWindow(hwndOf(window));
+}
+
+Rect Win32WindowServices::clientRect(WindowHandle window) {
+    RECT r;
+    if (!isWindow(window) || !GetClientRect(hwndOf(window), &r))
+        return {};
+    return {int(r.left), int(r.top), int(r.right), int(r.bottom)};
+}
+
+bool Win32WindowServices::clientContainsScreenPoint(WindowHandle window, int screenX, int screenY) {
+    if (!isWindow(window))
+        return false;
+    POINT p{screenX, screenY};
+    RECT r;
+    if (!ScreenToClient(hwndOf(window), &p) || !GetClientRect(hwndOf(window), &r))
+        return false;
+    return PtInRect(&r, p) != FALSE;
+}
+
+void Win32WindowServices::setFocus(WindowHandle window) {
+    if (isWindow(window))
+        SetFocus(hwndOf(window));
+}
+
+void Win32WindowServices::restoreAndActivate(WindowHandle window) {
+    if (!isWindow(window))
+        return;
+    HWND w = hwndOf(window);
+    ShowWindow(w, SW_RESTORE);
+    SetForegroundWindow(w);
+    SetActiveWindow(w);
+}
+
+// ---- drawing -----------------------------------------------------------------
+
+void Win32WindowServices::invalidate(WindowHandle window, const Rect& r) {
+    if (Win32Window* w = liveRecord(window))
+        w->invalidate(r);
+}
+
+WindowCanvas* Win32WindowServices::canvas(WindowHandle window) { return liveRecord(window); }
+
+// ---- timers and the scroll bar -----------------------------------------------
+
+bool Win32WindowServices::startTimer(WindowHandle window, int timerId, int periodMs) {
+    Win32Window* w = liveRecord(window);
+    if (w == nullptr || timerId < 1 || timerId > 31 || periodMs <= 0)
+        return false;
+    if (SetTimer(w->hwnd, UINT_PTR(timerId), UINT(periodMs), tickTimer) == 0)
+        return false;
+    const unsigned bit = 1u << timerId;
+    if ((w->timers & bit) == 0) {
+        w->timers |= bit;
+        liveTimers.fetch_add(1, std::memory_order_relaxed);
+    }
+    return true;
+}
+
+void Win32WindowServices::stopTimer(WindowHandle window, int timerId) {
+    Win32Window* w = liveRecord(window);
+    if (w == nullptr || timerId < 1 || timerId > 31)
+        return;
+    KillTimer(w->hwnd, UINT_PTR(timerId));
+    const unsigned bit = 1u << timerId;
+    if ((w->timers & bit) != 0) {
+        w->timers &= ~bit;
+        liveTimers.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
+void Win32WindowServices::setScrollBar(WindowHandle window, int minimum, int maximum, int page, int position) {
+    if (!isWindow(window))
+        return;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = minimum;
+    info.nMax = maximum;
+    info.nPage = page > 0 ? UINT(page) : 0;
+    info.nPos = position;
+    SetScrollInfo(hwndOf(window), SB_VERT, &info, TRUE);
+}
+
+// ---- message box -------------------------------------------------------------
+
+void Win32WindowServices::messageBox(WindowHandle owner, const char* title, const char* text) {
+    HWND o = isWindow(owner) ? hwndOf(owner) : nullptr;
+    MessageBoxA(o, text != nullptr ? text : "", title != nullptr ? title : "", MB_OK | MB_ICONINFORMATION);
+}
+
+Win32WindowServices::Counts Win32WindowServices::counts() {
+    return {liveWindows.load(std::memory_order_relaxed), liveTimers.load(std::memory_order_relaxed),
+            liveMenus.load(std::memory_order_relaxed), liveBrushes.load(std::memory_order_relaxed),
+            int(classRegistered(kEditorClass)) + int(classRegistered(kHelpClass))};
+}
+
+WindowServices& platformWindowServices() {
+    static Win32WindowServices services;
+    return services;
+}
