@@ -60,7 +60,7 @@ constexpr std::int32_t truncateToInt32(float value) {
 constexpr int kGateSlots = 128;
 
 // The names of the release curves and of the trigger filters, in raw value
-// order: the editor's list items and button faces and the renderer's words.
+// order: the filter list's items and the renderer's words for both.
 inline constexpr const char* kReleaseCurveNames[] = {"linear", "logarithmic", "soft"};
 inline constexpr const char* kTriggerFilterNames[] = {"all", "high", "mid", "low"};
 // The trigger list's words for the own gate and for no gate, and the prefix
@@ -75,8 +75,9 @@ constexpr double kSoftgateStep = 1000.0 / 128.0;
 constexpr int kSoftgateLowestStep = 4;
 constexpr int kSoftgateHighestStep = 127;
 
-// How a raw value reads to a musician (the editor's texts and the
-// renderer's --set and summary read a value by its kind).
+// How a raw value reads to a musician: the renderer's --set and summary
+// read a value by its kind; the editor's value row shows the same units
+// (editor/NumberText.h).
 enum class ParameterKind {
     level,          // dB below full scale, shown as minus the value
     attackCode,     // shown in ms through attackCodeMs

@@ -103,10 +103,12 @@ TEST_F(ThreadValidation, AutomationProgramsAndQueriesFromOtherThreadsWhileBlocks
     automation.join();
     programs.join();
 
-    // Sane values again: the next block is finite, and stays so.
-    dispatch(e, effSetProgram, 0, 1);
-    e->setParameter(e, paramGateNumber, 0.0f);
-    e->setParameter(e, paramTriggerSource, 0.0f);
+    // Sane values again, set one by one (the automation went into the
+    // program records too, so a program change may bring hostile values
+    // back): the next block is finite, and stays so.
+    const float sane[paramCount] = {28, 1, 140, 20, 0, 0, 6, 0, 1, 2, 0};
+    for (int index = 0; index < paramCount; ++index)
+        e->setParameter(e, index, sane[index]);
     bool finite = true;
     for (int k = 0; k < 40; ++k, at += 256)
         finite = playBlock(e, at, 256) && finite;
