@@ -49,8 +49,8 @@ void paint(HWND hwnd) {
     HDC dc = BeginPaint(hwnd, &ps);
     Win32Window* w = recordOf(hwnd);
     WindowHandler* h = w != nullptr ? w->handler() : nullptr;
+    const RECT& r = ps.rcPaint;
     if (dc != nullptr && h != nullptr && w->ensureBackBuffer()) {
-        const RECT& r = ps.rcPaint;
         w->back.clearClip();
         w->painting = true;
         h->paint(w->back, Rect{int(r.left), int(r.top), int(r.right), int(r.bottom)});
@@ -60,6 +60,10 @@ void paint(HWND hwnd) {
             w->painting = false;
             blit(hwnd, dc, w->back, r);
         }
+    } else if (dc != nullptr && w != nullptr && w->back.valid()) {
+        // A window its editor has left (the host destroys it later) keeps
+        // showing what was last drawn.
+        blit(hwnd, dc, w->back, r);
     }
     EndPaint(hwnd, &ps);
 }

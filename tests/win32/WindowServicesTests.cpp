@@ -191,10 +191,16 @@ void checkChildWindow() {
     kit::pump(300);
     KIT_EQ(handler.timers.size(), stopped, "a stopped timer ticks no more");
 
-    // setHandler points the messages elsewhere; null silences the window.
+    // setHandler points the messages elsewhere; null silences the window,
+    // which keeps showing what was last drawn.
     services.setHandler(child, nullptr);
     SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
     KIT_EQ(handler.downs, 1, "a window without a handler calls nothing");
+    const std::size_t paintsBefore = handler.paints.size();
+    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateWindow(hwnd);
+    KIT_EQ(handler.paints.size(), paintsBefore, "nor paints");
+    KIT_EQ(kit::readClient(hwnd).at(120, 110), 0x010203u, "and its last picture stays on the screen");
     services.setHandler(child, &handler);
 
     // The host destroying its frame destroys the child; the handler hears it once.
