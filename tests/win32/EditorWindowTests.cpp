@@ -420,6 +420,12 @@ void checkHelp(const Editor& ed) {
 
 // ---- what hosts do -------------------------------------------------------------
 
+DWORD WINAPI closeEffect(void* effect) {
+    auto* e = static_cast<AEffect*>(effect);
+    dispatch(e, effClose);
+    return 0;
+}
+
 void checkHostBehaviours(PluginEntry entry, HMODULE dll) {
     // The host destroys its window before effEditClose.
     {
@@ -491,6 +497,21 @@ void checkHostBehaviours(PluginEntry entry, HMODULE dll) {
         check(!classRegistered(dll, "Hushwarden2"), "closing the second releases the class");
         dispatch(a, effClose);
         dispatch(b, effClose);
+    }
+    // The effect destroyed with its editor open, on another thread than the
+    // window's while this one keeps its message loop going.
+    {
+        AEffect* e = entry(editorHost);
+        Editor ed = openEditor(e);
+        HANDLE thread = CreateThread(nullptr, 0, closeEffect, e, 0, nullptr);
+        while (MsgWaitForMultipleObjects(1, &thread, FALSE, 5000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+            kit::pump(0);
+        CloseHandle(thread);
+        kit::pump(200);
+        KIT_EQ(countWindows("Hushwarden2"), 0, "an effect deleted on another thread closes its editor window");
+        KIT_EQ(countWindows("ComboBox"), 0, "and its lists");
+        check(!classRegistered(dll, "Hushwarden2"), "and the class goes");
+        DestroyWindow(ed.host);
     }
     // The effect destroyed with its editor open.
     {
