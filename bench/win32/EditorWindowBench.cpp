@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Vst2.h"
+#include "platform/win32/Win32WindowServices.h"
 #include "tests/win32/EditorHost.h"
 #include "tests/win32/WindowTestKit.h"
 
@@ -39,6 +40,9 @@ double medianMicroseconds(int rounds, Work work) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
+
+// A handler that draws nothing: what a paint costs the backend alone.
+struct EmptyHandler : WindowHandler {};
 
 }  // namespace
 
@@ -101,9 +105,38 @@ int main(int argc, char** argv) {
     const double paintUs = medianMicroseconds(rounds, paint);
     const double blitUs2 = medianMicroseconds(rounds, blit);
     const double baseline = std::min(blitUs, blitUs2);
+
+    // The backend's own share of a paint: the same window size in this
+    // program's copy of the Win32 services, with a handler that draws nothing.
+    Win32WindowServices services;
+    services.registerEditorClass();
+    EmptyHandler empty;
+    HWND bare = reinterpret_cast<HWND>(services.createChildWindow(host, 362, 283, &empty));
+    ShowWindow(w, SW_HIDE);
+    const double barePaintUs = medianMicroseconds(rounds, [&](int) {
+        InvalidateRect(bare, nullptr, FALSE);
+        UpdateWindow(bare);
+    });
+    DestroyWindow(bare);
+    services.unregisterEditorClass();
+    // The system's own least paint: a child of the host's class, which the
+    // default procedure paints by erasing it.
+    HWND plain = CreateWindowExA(0, "TestHostFrame", "", WS_CHILD | WS_VISIBLE, 0, 0, 362, 283, host, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    const double plainPaintUs = medianMicroseconds(rounds, [&](int) {
+        InvalidateRect(plain, nullptr, TRUE);
+        UpdateWindow(plain);
+    });
+    DestroyWindow(plain);
+    ShowWindow(w, SW_SHOW);
+
     std::printf("window-sized BitBlt: %.1f us (median of %d, the lower of two runs)\n", baseline, rounds);
     std::printf("fader click to the end of its redraw: %.1f us, %.2f x the BitBlt\n", clickUs, clickUs / baseline);
     std::printf("WM_PAINT of the whole window: %.1f us, %.2f x the BitBlt\n", paintUs, paintUs / baseline);
+    std::printf("of which the backend (a paint that draws nothing): %.1f us, %.2f x the BitBlt\n", barePaintUs,
+                barePaintUs / baseline);
+    std::printf("a default window's erase-only paint: %.1f us, %.2f x the BitBlt\n", plainPaintUs,
+                plainPaintUs / baseline);
     std::printf("(%d of %d clicks moved the fader)\n", moves, rounds);
 
     SelectObject(memory, old);

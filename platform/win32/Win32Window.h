@@ -55,10 +55,6 @@ Win32Window* recordOf(HWND window);
 LRESULT CALLBACK editorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK helpWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// A class whose unregistering waited for its last window: tried again
-// (from a thread timer, once that window is gone) until it goes.
-void retryPendingUnregistering();
-bool unregisteringPending();
 
 // Counters behind Win32WindowServices::counts.
 extern std::atomic<int> liveWindows;

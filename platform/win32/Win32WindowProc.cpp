@@ -93,11 +93,6 @@ void drawItem(Win32Window* w, WindowHandler* h, const DRAWITEMSTRUCT& d) {
     BitBlt(d.hDC, r.left, r.top, width, height, item, r.left, r.top, SRCCOPY);
 }
 
-void CALLBACK retryUnregistering(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    retryPendingUnregistering();
-}
-
 // What both classes do alike; true when the message was handled.
 bool commonMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     result = 0;
@@ -144,10 +139,6 @@ bool commonMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
                 liveTimers.fetch_sub(1, std::memory_order_relaxed);
             delete w;
             liveWindows.fetch_sub(1, std::memory_order_relaxed);
-            // The window still exists during this message: a class waiting
-            // for it goes from the next turn of the message loop.
-            if (unregisteringPending())
-                SetTimer(nullptr, 0, 0, retryUnregistering);
         }
         result = DefWindowProcA(hwnd, message, wParam, lParam);
         return true;

@@ -52,9 +52,14 @@ void CALLBACK tickTimer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
     PostMessageA(hwnd, Win32WindowServices::kTickMessage, WPARAM(id - 1), 0);
 }
 
-// The system refuses to unregister a class while windows of it exist (a
-// host that keeps its window after the last editor closed); the class then
-// goes, with its brush, as soon as the last such window has.
+// The system refuses to unregister a class while windows of it exist: the
+// last editor closing from inside its window's WM_DESTROY (the host
+// destroyed its window first), a help window still open when the last help
+// object goes. The class then goes, with its brush, at the next call of
+// ours after that window: a destruction through destroyWindow or the next
+// registering. (Nothing of ours may run later on
+// its own, a timer say: the host may unload the library first.) Until then
+// it is one harmless registration without windows.
 bool editorClassPending = false;
 bool helpClassPending = false;
 
@@ -72,17 +77,7 @@ bool tryUnregister(const char* name) {
     return !classRegistered(name);
 }
 
-}  // namespace
-
-// ---- classes -----------------------------------------------------------------
-
-bool Win32WindowServices::registerEditorClass() {
-    editorClassPending = false;
-    return registerClass(kEditorClass, editorWindowProc, reinterpret_cast<LPCSTR>(IDI_APPLICATION),
-                         reinterpret_cast<HBRUSH>(COLOR_WINDOWFRAME + 1));
-}
-
-void win32::retryPendingUnregistering() {
+void retryPendingUnregistering() {
     if (editorClassPending && tryUnregister(Win32WindowServices::kEditorClass))
         editorClassPending = false;
     if (helpClassPending && tryUnregister(Win32WindowServices::kHelpClass)) {
@@ -91,11 +86,21 @@ void win32::retryPendingUnregistering() {
     }
 }
 
-bool win32::unregisteringPending() { return editorClassPending || helpClassPending; }
+}  // namespace
+
+// ---- classes -----------------------------------------------------------------
+
+bool Win32WindowServices::registerEditorClass() {
+    retryPendingUnregistering();
+    editorClassPending = false;
+    return registerClass(kEditorClass, editorWindowProc, reinterpret_cast<LPCSTR>(IDI_APPLICATION),
+                         reinterpret_cast<HBRUSH>(COLOR_WINDOWFRAME + 1));
+}
 
 void Win32WindowServices::unregisterEditorClass() { editorClassPending = !tryUnregister(kEditorClass); }
 
 bool Win32WindowServices::registerHelpClass() {
+    retryPendingUnregistering();
     helpClassPending = false;
     if (helpPaperBrush == nullptr) {
         helpPaperBrush = CreateSolidBrush(RGB(255, 255, 255));
@@ -152,18 +157,17 @@ void Win32WindowServices::setHandler(WindowHandle window, WindowHandler* handler
 // deleted off the user interface thread) the window is asked to close
 // itself, which the default procedure does for our windows and the lists.
 void Win32WindowServices::destroyWindow(WindowHandle window) {
-    if (!isWindow(window))
-        return;
     HWND h = hwndOf(window);
-    Win32Window* w = recordOf(h);
-    if (w != nullptr && !w->living)
-        return;
-    if (!onOwnThread(h)) {
+    Win32Window* w = isWindow(window) ? recordOf(h) : nullptr;
+    if (!isWindow(window) || (w != nullptr && !w->living)) {
+        // Gone or going already.
+    } else if (!onOwnThread(h)) {
         DWORD_PTR result = 0;
         SendMessageTimeoutA(h, WM_CLOSE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, kOtherThreadWaitMs, &result);
-        return;
+    } else {
+        DestroyWindow(h);
     }
-    DestroyWindow(h);
+    retryPendingUnregistering();
 }
 
 Rect Win32WindowServices::clientRect(WindowHandle window) {

@@ -435,7 +435,14 @@ void checkHostBehaviours(PluginEntry entry, HMODULE dll) {
         kit::pump(50);
         KIT_EQ(countWindows("Hushwarden2"), 0, "the editor window goes with the host's");
         dispatch(e, effEditClose);
-        check(!classRegistered(dll, "Hushwarden2"), "the later effEditClose finds nothing left; the class is gone");
+        // The class, refused while the dying window existed, goes with the
+        // next editor's close.
+        Editor next = openEditor(e);
+        check(next.window != nullptr, "the editor opens again after its window went first");
+        dispatch(e, effEditClose);
+        DestroyWindow(next.host);
+        kit::pump(50);
+        check(!classRegistered(dll, "Hushwarden2"), "and the next close leaves no class behind");
         dispatch(e, effClose);
     }
     // After effEditClose: the window outlives the editor until the host's goes.

@@ -557,11 +557,12 @@ void checkClassesOutlivedByWindows() {
     services.unregisterHelpClass();
     KIT_EQ(Win32WindowServices::counts().classes, 2, "classes in use stay while their windows live");
     KIT_EQ(Win32WindowServices::counts().brushes, 1, "and the page brush with the help class");
-    services.destroyWindow(help);
     DestroyWindow(host);
     kit::pump(50);
+    KIT_EQ(Win32WindowServices::counts().classes, 2, "nothing of ours runs when the host's window goes");
+    services.destroyWindow(help);
     const Win32WindowServices::Counts counts = Win32WindowServices::counts();
-    KIT_EQ(counts.classes, 0, "both classes go with their last windows");
+    KIT_EQ(counts.classes, 0, "both classes go at the next destruction through the services");
     KIT_EQ(counts.brushes, 0, "the page brush goes with its class");
     KIT_EQ(counts.windows, 0, "no window record is left");
 }
