@@ -12,10 +12,14 @@ class OffscreenEditor;
 class GateEffectEdit : public GateEffect {
 public:
     explicit GateEffectEdit(audioMasterCallback host);
+    // Closes an open editor first, so that no window calls into the effect
+    // once it is gone.
     ~GateEffectEdit() override;
 
     // The host interface's table, plus the editor picture requests of
-    // offline hosts (core/EditorPicture.h), on the caller's thread.
+    // offline hosts (core/EditorPicture.h), on the caller's thread. The
+    // editor's opcodes run as one call of the user interface (see
+    // WindowServices::enterUserInterface).
     VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 
 private:

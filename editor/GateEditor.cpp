@@ -181,9 +181,11 @@ void GateEditor::paint(Surface& target, const Rect&) {
 void GateEditor::timer(int timerId) {
     if (timerId != kDisplayTimerId || !isOpen())
         return;
-    // A host that never sends effEditIdle still sees its changes within a
-    // tick: the update a parameter change asked for runs here as well.
+    // Hosts differ in how often they call effEditIdle, and some never do:
+    // a change posted since the last one shows at the next tick at the latest.
     idle();
+    if (!isOpen())
+        return;
     displayTick(*gate, state);
     ++waveChangeCount;
 }

@@ -183,6 +183,14 @@ public:
     // returns when it is closed.
     virtual void messageBox(WindowHandle owner, const char* title, const char* text) = 0;
 
+    // Brackets a host's call into the editor (open, close, idle, the
+    // effect's destruction): a backend that hands window messages to the
+    // handlers on a thread of its own (X11) holds them off in between, so
+    // that the editor's state has one user interface thread at a time.
+    // Pairs may nest. No-ops where the host's thread delivers the messages.
+    virtual void enterUserInterface() {}
+    virtual void leaveUserInterface() {}
+
 protected:
     ~WindowServices() = default;
 };

@@ -4,8 +4,9 @@
 # 32- and 64-bit Windows programs, a virtual X display, GoogleTest, Google
 # Benchmark, libsndfile and cairo for the offline renderer, libpng for the
 # editor tests, FreeType and the Liberation fonts for the editor's and the
-# plot's text, and clang with its sanitizer and libFuzzer runtimes for the
-# fuzz targets. Does nothing for packages already installed.
+# plot's text, clang with its sanitizer and libFuzzer runtimes for the
+# fuzz targets, and xcb for the Linux editor (with XTest and X-Resource for
+# its tests). Does nothing for packages already installed.
 set -euo pipefail
 packages=(
   cmake make g++ binutils pkg-config file
@@ -16,6 +17,7 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine32:i386 wine64
   xvfb xauth
+  libxcb1-dev libxcb-xtest0-dev libxcb-res0-dev
 )
 sudo=""
 if [ "$(id -u)" != 0 ]; then

@@ -118,6 +118,10 @@ bool commonMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_PAINT:
         paint(hwnd);
         return true;
+    case Win32WindowServices::kStopTimerMessage:
+        // From another thread, which cannot stop this window's timers itself.
+        platformWindowServices().stopTimer(reinterpret_cast<WindowHandle>(hwnd), int(wParam));
+        return true;
     case WM_ERASEBKGND:
         // Every paint covers its region from the back buffer.
         result = 1;

@@ -44,6 +44,8 @@ bool classRegistered(const char* name) {
     return GetClassInfoA(thisModule(), name, &c) != FALSE;
 }
 
+bool onOwnThread(HWND window) { return GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId(); }
+
 // Called by the system on the window's thread for each period: posts the
 // tick, so that it queues behind input like any other message.
 void CALLBACK tickTimer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
@@ -145,14 +147,23 @@ void Win32WindowServices::setHandler(WindowHandle window, WindowHandler* handler
 }
 
 // A window of ours already being destroyed (its handler has heard
-// destroyed() and is asking again from there) is left to finish.
+// destroyed() and is asking again from there) is left to finish. Only a
+// window's own thread may destroy it: from another thread (an effect
+// deleted off the user interface thread) the window is asked to close
+// itself, which the default procedure does for our windows and the lists.
 void Win32WindowServices::destroyWindow(WindowHandle window) {
     if (!isWindow(window))
         return;
-    Win32Window* w = recordOf(hwndOf(window));
+    HWND h = hwndOf(window);
+    Win32Window* w = recordOf(h);
     if (w != nullptr && !w->living)
         return;
-    DestroyWindow(hwndOf(window));
+    if (!onOwnThread(h)) {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(h, WM_CLOSE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, kOtherThreadWaitMs, &result);
+        return;
+    }
+    DestroyWindow(h);
 }
 
 Rect Win32WindowServices::clientRect(WindowHandle window) {
@@ -215,6 +226,12 @@ void Win32WindowServices::stopTimer(WindowHandle window, int timerId) {
     Win32Window* w = liveRecord(window);
     if (w == nullptr || timerId < 1 || timerId > 31)
         return;
+    if (!onOwnThread(w->hwnd)) {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(w->hwnd, kStopTimerMessage, WPARAM(timerId), 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                            kOtherThreadWaitMs, &result);
+        return;
+    }
     KillTimer(w->hwnd, UINT_PTR(timerId));
     const unsigned bit = 1u << timerId;
     if ((w->timers & bit) != 0) {

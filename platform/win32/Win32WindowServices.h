@@ -19,6 +19,13 @@ public:
     // The display tick message: the timer callback posts it, the window
     // procedure turns it into handler->timer.
     static constexpr unsigned kTickMessage = 0x0400 + 5;  // WM_USER + 5
+    // Sent to a window of ours by a thread other than its own to stop one of
+    // its timers (wParam the id), which only the window's thread may do.
+    static constexpr unsigned kStopTimerMessage = 0x0400 + 6;
+    // How long a call from another thread waits for the window's thread to
+    // destroy a window or stop a timer before it gives up (the window's
+    // handler is already gone by then, so nothing reaches it either way).
+    static constexpr unsigned kOtherThreadWaitMs = 1000;
     // The menu resource whose structure createPopupMenu looks for first.
     static constexpr int kMenuResource = 126;
     // The item heights answered for the owner-drawn lists: each item of the

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "resources/ContextMenu.h"
 #include "core/GateEffectEdit.h"
@@ -38,6 +41,14 @@ protected:
 
     void SetUp() override {
         automations().clear();
+        // Every test gets its own settings folder: tests run side by side,
+        // and the look-ahead commands store the user's setting.
+        configHome = std::filesystem::temp_directory_path() /
+                     ("hw-editor-test-" + std::to_string(::getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(configHome);
+        std::filesystem::create_directories(configHome);
+        ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
         useWindowServices(&services);
         hostWindow = services.createHostWindow(400, 320);
         record = createEffect();
@@ -53,6 +64,7 @@ protected:
         EXPECT_EQ(openEditorWindowCount(), 0) << "no editor is left open";
         EXPECT_EQ(editorSkin(), nullptr) << "the skin is gone with the last editor";
         useWindowServices(nullptr);
+        std::filesystem::remove_all(configHome);
     }
 
     AEffect* createEffect() { return createGateEffect(host); }
@@ -106,4 +118,5 @@ protected:
     GateEffect* effect = nullptr;
     std::vector<AEffect*> extra;
     Surface shot;
+    std::filesystem::path configHome;
 };

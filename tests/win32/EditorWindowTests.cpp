@@ -292,6 +292,50 @@ void checkLookAhead(const Editor& ed) {
     }
 }
 
+// What the shown context menu held, read while it tracks (from a timer of
+// this thread, which the menu's loop runs), then the menu is dismissed.
+struct MenuReading {
+    bool shown = false;
+    int checked = 0;  // the checked look-ahead command
+    int items = 0;
+} menuReading;
+
+void CALLBACK readAndEndMenu(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    HWND menuWindow = kit::findTopLevel("#32768", nullptr);
+    menuReading.shown = menuWindow != nullptr;
+    if (menuWindow != nullptr) {
+        HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
+        menuReading.items = GetMenuItemCount(menu);
+        for (int command : {40002, 40003, 40004})
+            if (GetMenuState(menu, UINT(command), MF_BYCOMMAND) & MF_CHECKED)
+                menuReading.checked = command;
+    }
+    EndMenu();
+}
+
+void checkContextMenu(const Editor& ed) {
+    PostMessageA(ed.window, WM_COMMAND, 40003, 0);
+    kit::pump(30);
+    POINT at{200, 100};
+    ClientToScreen(ed.window, &at);
+    menuReading = {};
+    SetTimer(nullptr, 0, 200, readAndEndMenu);
+    SendMessageA(ed.window, WM_CONTEXTMENU, WPARAM(ed.window), MAKELPARAM(at.x, at.y));
+    kit::pump(30);
+    check(menuReading.shown, "a right click inside the editor shows the popup menu");
+    KIT_EQ(menuReading.items, 4, "its first popup: Look Ahead, a separator, Info and Help");
+    KIT_EQ(menuReading.checked, 40003, "with 5 ms checked");
+
+    menuReading = {};
+    SetTimer(nullptr, 0, 200, readAndEndMenu);
+    SendMessageA(ed.window, WM_CONTEXTMENU, WPARAM(ed.window), MAKELPARAM(0xFFFF, 0xFFFF));
+    kit::pump(300);
+    check(!menuReading.shown, "a keyboard request (outside the window) shows no menu");
+    PostMessageA(ed.window, WM_COMMAND, 40002, 0);
+    kit::pump(30);
+}
+
 struct BoxReading {
     bool found = false;
     char text[256] = {};
@@ -376,6 +420,12 @@ void checkHelp(const Editor& ed) {
 
 // ---- what hosts do -------------------------------------------------------------
 
+DWORD WINAPI closeEffect(void* effect) {
+    auto* e = static_cast<AEffect*>(effect);
+    dispatch(e, effClose);
+    return 0;
+}
+
 void checkHostBehaviours(PluginEntry entry, HMODULE dll) {
     // The host destroys its window before effEditClose.
     {
@@ -426,6 +476,42 @@ void checkHostBehaviours(PluginEntry entry, HMODULE dll) {
         dispatch(e, effEditClose);
         DestroyWindow(ed.host);
         dispatch(e, effClose);
+    }
+    // Two editors at once share the class; closing one leaves the other working.
+    {
+        AEffect* a = entry(editorHost);
+        AEffect* b = entry(editorHost);
+        Editor first = openEditor(a);
+        Editor second = openEditor(b, 100, 500);
+        KIT_EQ(countWindows("Hushwarden2"), 2, "two editors, two windows");
+        dispatch(a, effEditClose);
+        DestroyWindow(first.host);
+        kit::pump(50);
+        check(classRegistered(dll, "Hushwarden2"), "the class stays while the second editor is open");
+        click(second.window, kSoftgateX, 137);
+        check(b->getParameter(b, 7) == 31.25f, "the second editor still takes clicks");
+        checkPicture(second, "and still draws what its picture shows");
+        dispatch(b, effEditClose);
+        DestroyWindow(second.host);
+        kit::pump(50);
+        check(!classRegistered(dll, "Hushwarden2"), "closing the second releases the class");
+        dispatch(a, effClose);
+        dispatch(b, effClose);
+    }
+    // The effect destroyed with its editor open, on another thread than the
+    // window's while this one keeps its message loop going.
+    {
+        AEffect* e = entry(editorHost);
+        Editor ed = openEditor(e);
+        HANDLE thread = CreateThread(nullptr, 0, closeEffect, e, 0, nullptr);
+        while (MsgWaitForMultipleObjects(1, &thread, FALSE, 5000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+            kit::pump(0);
+        CloseHandle(thread);
+        kit::pump(200);
+        KIT_EQ(countWindows("Hushwarden2"), 0, "an effect deleted on another thread closes its editor window");
+        KIT_EQ(countWindows("ComboBox"), 0, "and its lists");
+        check(!classRegistered(dll, "Hushwarden2"), "and the class goes");
+        DestroyWindow(ed.host);
     }
     // The effect destroyed with its editor open.
     {
@@ -490,6 +576,7 @@ void runEditorWindowTests(PluginEntry entry, HMODULE dll) {
     checkMouse(ed);
     checkLists(ed);
     checkLookAhead(ed);
+    checkContextMenu(ed);
     checkInfo(ed);
     checkHelp(ed);
     dispatch(e, effEditClose);

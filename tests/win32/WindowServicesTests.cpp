@@ -509,6 +509,41 @@ void checkNoGrowth() {
     DestroyWindow(host);
 }
 
+// An effect deleted on another thread than the user interface's closes its
+// editor from there: the calls arrive on that thread, and the windows go
+// on their own thread while it keeps pumping.
+struct OtherThreadClose {
+    WindowHandle child;
+    WindowHandle list;
+};
+DWORD WINAPI closeFromOtherThread(void* argument) {
+    auto* c = static_cast<OtherThreadClose*>(argument);
+    services.setHandler(c->child, nullptr);
+    services.stopTimer(c->child, 1);
+    services.destroyWindow(c->list);
+    services.destroyWindow(c->child);
+    return 0;
+}
+
+void checkCloseFromOtherThread() {
+    HWND host = kit::createHostWindow(400, 320);
+    RecordingHandler handler;
+    OtherThreadClose c{services.createChildWindow(host, 362, 283, &handler), 0};
+    c.list = services.createDropList(c.child, 1, 60, 249, 62, 298);
+    services.startTimer(c.child, 1, 125);
+    HANDLE thread = CreateThread(nullptr, 0, closeFromOtherThread, &c, 0, nullptr);
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, 5000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+        kit::pump(0);
+    CloseHandle(thread);
+    kit::pump(200);
+    check(!services.isWindow(c.child) && !services.isWindow(c.list), "windows closed from another thread are gone");
+    KIT_EQ(handler.destroyedCalls, 0, "a window without its handler calls nothing as it goes");
+    KIT_EQ(handler.timers.size(), 0u, "nor ticks");
+    const Win32WindowServices::Counts counts = Win32WindowServices::counts();
+    check(counts.windows == 0 && counts.timers == 0, "no window record or timer is left");
+    DestroyWindow(host);
+}
+
 // A class unregistered while a window of it lives (a host that keeps its
 // window after the last editor closed) goes once that window has gone.
 void checkClassesOutlivedByWindows() {
@@ -541,6 +576,7 @@ void runWindowServicesTests() {
     checkMessageBox();
     checkTopLevel();
     checkNoGrowth();
+    checkCloseFromOtherThread();
     services.unregisterEditorClass();
     services.unregisterHelpClass();
     const Win32WindowServices::Counts counts = Win32WindowServices::counts();

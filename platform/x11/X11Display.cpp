@@ -1,0 +1,783 @@
+#include "platform/x11/X11Display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace x11 {
+
+namespace {
+
+thread_local int lockDepth = 0;
+
+// Handles carry a tag above 32 bits, so that no X window id (29 bits) is
+// ever taken for one of ours.
+constexpr WindowHandle kHandleTag = WindowHandle(1) << 40;
+
+constexpr std::uint32_t kInputEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                       XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                                       XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS;
+
+Rect unite(const Rect& a, const Rect& b) {
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    return r.empty() ? Rect{} : r;
+}
+
+unsigned keyState(std::uint16_t state) {
+    unsigned keys = 0;
+    if (state & XCB_KEY_BUT_MASK_BUTTON_1)
+        keys |= keyLeftButton;
+    if (state & XCB_KEY_BUT_MASK_BUTTON_2)
+        keys |= keyMiddleButton;
+    if (state & XCB_KEY_BUT_MASK_BUTTON_3)
+        keys |= keyRightButton;
+    if (state & XCB_KEY_BUT_MASK_SHIFT)
+        keys |= keyShift;
+    if (state & XCB_KEY_BUT_MASK_CONTROL)
+        keys |= keyControl;
+    return keys;
+}
+
+unsigned buttonKey(int button) {
+    switch (button) {
+    case 1:
+        return keyLeftButton;
+    case 2:
+        return keyMiddleButton;
+    case 3:
+        return keyRightButton;
+    default:
+        return 0;
+    }
+}
+
+constexpr unsigned kKeysymMenu = 0xff67;
+constexpr unsigned kKeysymF10 = 0xffc7;
+
+}  // namespace
+
+// ---- the lock ----------------------------------------------------------------
+
+UiLock& uiLock() {
+    static UiLock lock;
+    return lock;
+}
+
+bool UiLock::mayTake() const {
+    const std::thread::id only = reservedFor.load();
+    const std::thread::id me = std::this_thread::get_id();
+    return only == std::thread::id() || only == me || reserver.load() == me;
+}
+
+// The depth is this thread's own count: the mutex is taken once, by the
+// outermost lock, and given back by the outermost unlock.
+void UiLock::lock() {
+    if (lockDepth > 0) {
+        ++lockDepth;
+        return;
+    }
+    for (;;) {
+        mutex.lock();
+        if (mayTake())
+            break;
+        mutex.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    lockDepth = 1;
+}
+
+bool UiLock::lockUnlessStopping(const std::atomic<bool>& stopping) {
+    // Polled, so that the thread sees the display closing while a host
+    // call holds the lock.
+    for (;;) {
+        if (mutex.try_lock()) {
+            if (mayTake())
+                break;
+            mutex.unlock();
+        }
+        if (stopping.load())
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    lockDepth = 1;
+    return true;
+}
+
+void UiLock::reserveFor(std::thread::id other) {
+    reserver.store(std::this_thread::get_id());
+    reservedFor.store(other);
+}
+
+void UiLock::endReservation() {
+    reservedFor.store(std::thread::id());
+    reserver.store(std::thread::id());
+}
+
+void UiLock::unlock() {
+    if (lockDepth == 1)
+        Display::instance().hostCallEnds();
+    if (--lockDepth == 0)
+        mutex.unlock();
+}
+
+int UiLock::releaseAll() {
+    const int depth = lockDepth;
+    lockDepth = 0;
+    if (depth > 0)
+        mutex.unlock();
+    return depth;
+}
+
+void UiLock::reacquire(int depth) {
+    if (depth == 0)
+        return;
+    lock();
+    lockDepth = depth;
+}
+
+bool UiLock::heldHere() const { return lockDepth > 0; }
+
+// ---- the canvas --------------------------------------------------------------
+
+bool Canvas::alive() const { return owner.alive; }
+
+Surface* Canvas::beginDraw() {
+    if (!owner.alive || !owner.surface.valid())
+        return nullptr;
+    owner.surface.clearClip();
+    return &owner.surface;
+}
+
+void Canvas::endDraw(Surface*) {
+    if (!owner.alive)
+        return;
+    UiGuard guard;
+    Display& display = Display::instance();
+    display.putChanges(owner);
+    display.flush();
+}
+
+void Canvas::invalidate(const Rect& r) {
+    if (owner.alive)
+        Display::instance().invalidate(owner, r);
+}
+
+// ---- the connection ----------------------------------------------------------
+
+Display& Display::instance() {
+    static Display display;
+    return display;
+}
+
+Display::~Display() {
+    // The library is being unloaded (or the process ends) with windows
+    // open: stop the event thread before its code goes.
+    if (connection != nullptr && !onEventThread()) {
+        UiGuard guard;
+        shutDown();
+    }
+}
+
+bool Display::ensureOpen() {
+    if (connection != nullptr)
+        return !broken;
+    if (stopping.load())
+        return false;
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+    for (int k = 0; k < screenNumber && it.rem > 0; ++k)
+        xcb_screen_next(&it);
+    xcb_screen_t* s = it.rem > 0 ? it.data : nullptr;
+    // The surfaces are 0x00RRGGBB words: a 24-bit true colour screen with
+    // 32-bit pixels takes them as they are.
+    bool usable = s != nullptr && s->root_depth == 24;
+    bool pixels32 = false;
+    for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem > 0; xcb_format_next(&f))
+        if (f.data->depth == 24 && f.data->bits_per_pixel == 32)
+            pixels32 = true;
+    bool trueColour = false;
+    if (usable)
+        for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(s); d.rem > 0; xcb_depth_next(&d))
+            for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem > 0;
+                 xcb_visualtype_next(&v))
+                if (v.data->visual_id == s->root_visual && v.data->red_mask == 0xff0000 &&
+                    v.data->green_mask == 0xff00 && v.data->blue_mask == 0xff)
+                    trueColour = true;
+    if (!usable || !pixels32 || !trueColour || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST ||
+        pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        xcb_disconnect(c);
+        return false;
+    }
+    connection = c;
+    screen = s;
+    broken = false;
+
+    static const char* const names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_NAME", "WM_CLASS",
+                                        "WM_TRANSIENT_FOR", "WM_NORMAL_HINTS", "UTF8_STRING", "_NET_WM_NAME",
+                                        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE",
+                                        "_NET_WM_STATE_MODAL", "_NET_ACTIVE_WINDOW", "WM_STATE"};
+    constexpr int count = sizeof names / sizeof names[0];
+    static_assert(sizeof(Atoms) == count * sizeof(xcb_atom_t));
+    xcb_intern_atom_cookie_t cookies[count];
+    for (int k = 0; k < count; ++k)
+        cookies[k] = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(names[k])), names[k]);
+    xcb_atom_t* atomList = reinterpret_cast<xcb_atom_t*>(&atoms);
+    for (int k = 0; k < count; ++k) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookies[k], nullptr);
+        atomList[k] = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+    }
+
+    gc = xcb_generate_id(c);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(c, gc, s->root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    maxRequestBytes = std::size_t(xcb_get_maximum_request_length(c)) * 4;
+
+    minKeycode = setup->min_keycode;
+    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, std::uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+        nullptr);
+    keysyms.clear();
+    keysymsPerCode = 0;
+    if (map != nullptr) {
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        keysyms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(map));
+        keysymsPerCode = map->keysyms_per_keycode;
+        std::free(map);
+    }
+
+    stopping.store(false);
+    closeWanted = false;
+    thread = std::thread([this] { run(); });
+    threadId = thread.get_id();
+    return true;
+}
+
+void Display::closeIfUnused(bool force) {
+    if (connection == nullptr)
+        return;
+    if (onEventThread()) {
+        closeWanted = true;
+        return;
+    }
+    if (force || windows.empty())
+        shutDown();
+}
+
+void Display::hostCallEnds() {
+    if (connection == nullptr || onEventThread() || endingHostCall)
+        return;
+    endingHostCall = true;
+    if (closeWanted && windows.empty())
+        shutDown();
+    else
+        wake();
+    endingHostCall = false;
+}
+
+void Display::shutDown() {
+    while (!windows.empty())
+        destroy(windows.begin()->first);
+    stopping.store(true);
+    wake();
+    // The event thread sees that without the lock, unless it waits inside a
+    // modal box: then it needs the lock once more to return from the box,
+    // and nobody else gets it meanwhile (this thread may hold other locks).
+    if (modalWaits.load() == 0) {
+        if (thread.joinable())
+            thread.join();
+    } else {
+        uiLock().reserveFor(threadId);
+        const int depth = uiLock().releaseAll();
+        if (thread.joinable())
+            thread.join();
+        uiLock().reacquire(depth);
+        uiLock().endReservation();
+    }
+    windows.clear();
+    byId.clear();
+    xcb_free_gc(connection, gc);
+    xcb_flush(connection);
+    xcb_disconnect(connection);
+    connection = nullptr;
+    screen = nullptr;
+    close(wakePipe[0]);
+    close(wakePipe[1]);
+    wakePipe[0] = wakePipe[1] = -1;
+    threadId = {};
+    closeWanted = false;
+    broken = false;
+    stopping.store(false);
+}
+
+void Display::wake() {
+    if (wakePipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] ssize_t n = write(wakePipe[1], &byte, 1);
+    }
+}
+
+void Display::flush() {
+    if (connection != nullptr)
+        xcb_flush(connection);
+}
+
+// ---- windows -----------------------------------------------------------------
+
+Window* Display::find(WindowHandle handle) {
+    auto it = windows.find(handle);
+    return it != windows.end() && it->second->alive ? it->second.get() : nullptr;
+}
+
+Window* Display::findById(xcb_window_t id) {
+    auto it = byId.find(id);
+    return it != byId.end() ? find(it->second) : nullptr;
+}
+
+Window* Display::client(WindowHandle handle) {
+    Window* w = find(handle);
+    if (w != nullptr && w->kind == Kind::frame)
+        return find(w->client);
+    return w;
+}
+
+Window* Display::create(Kind kind, xcb_window_t parentId, WindowHandle parent, int x, int y, int width, int height,
+                        WindowHandler* handler, bool mapNow) {
+    if (!open() || width <= 0 || height <= 0 || width > 32767 || height > 32767)
+        return nullptr;
+    auto w = std::make_unique<Window>(kHandleTag | nextHandle++);
+    if (!w->surface.create(width, height) || !w->shown.create(width, height))
+        return nullptr;
+    w->kind = kind;
+    w->parent = parent;
+    w->handler = handler;
+    w->id = xcb_generate_id(connection);
+    const std::uint32_t events = kind == Kind::frame ? std::uint32_t(XCB_EVENT_MASK_STRUCTURE_NOTIFY) : kInputEvents;
+    // back pixel, border pixel, override-redirect, event mask, colour map:
+    // our own depth and visual, whatever the parent's are.
+    const std::uint32_t values[] = {0, 0, kind == Kind::popup ? 1u : 0u, events, screen->default_colormap};
+    const xcb_void_cookie_t cookie = xcb_create_window_checked(
+        connection, screen->root_depth, w->id, parentId, std::int16_t(x), std::int16_t(y), std::uint16_t(width),
+        std::uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+        XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
+        values);
+    if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
+        std::free(error);
+        return nullptr;
+    }
+    w->invalid = w->surface.bounds();
+    if (mapNow)
+        xcb_map_window(connection, w->id);
+    Window* made = w.get();
+    byId[made->id] = made->handle;
+    windows[made->handle] = std::move(w);
+    return made;
+}
+
+void Display::destroy(WindowHandle handle) {
+    auto it = windows.find(handle);
+    if (it == windows.end() || !it->second->alive)
+        return;
+    Window* w = it->second.get();
+    w->alive = false;
+    w->timers.clear();
+    // The window hears it first, then its children (a frame's parts and
+    // the popups of a list or a menu are its children), as on Windows.
+    if (WindowHandler* handler = w->handler) {
+        w->handler = nullptr;
+        handler->destroyed();
+    }
+    std::vector<WindowHandle> children;
+    for (auto& [h, other] : windows)
+        if (other->parent == handle && other->alive)
+            children.push_back(h);
+    for (WindowHandle child : children)
+        destroy(child);
+    if (modalWindow == w->id)
+        modalWindow = 0;
+    if (connection != nullptr) {
+        xcb_destroy_window(connection, w->id);
+        byId.erase(w->id);
+    }
+    windows.erase(handle);
+}
+
+void Display::destroyedByServer(xcb_window_t id) {
+    if (Window* w = findById(id)) {
+        destroy(w->handle);
+        return;
+    }
+    // A host's top-level window that owned one of our frames.
+    std::vector<WindowHandle> owned;
+    for (auto& [h, w] : windows)
+        if (w->alive && w->kind == Kind::frame && w->ownerTop == id)
+            owned.push_back(h);
+    for (WindowHandle h : owned)
+        destroy(h);
+}
+
+void Display::invalidate(Window& w, const Rect& r) {
+    const Rect area = r.empty() ? w.surface.bounds() : intersect(r, w.surface.bounds());
+    w.invalid = unite(w.invalid, area);
+    if (!onEventThread())
+        wake();
+}
+
+void Display::put(Window& w, const Rect& area) {
+    const Rect r = intersect(area, w.surface.bounds());
+    if (r.empty() || connection == nullptr)
+        return;
+    const int width = r.width();
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    const int rowsPerRequest = std::max(1, int((maxRequestBytes - 64) / rowBytes));
+    for (int top = r.top; top < r.bottom; top += rowsPerRequest) {
+        const int rows = std::min(rowsPerRequest, r.bottom - top);
+        scratch.resize(std::size_t(width) * rows);
+        for (int y = 0; y < rows; ++y) {
+            const std::uint32_t* src = w.surface.row(top + y) + r.left;
+            std::memcpy(scratch.data() + std::size_t(y) * width, src, rowBytes);
+            std::memcpy(w.shown.row(top + y) + r.left, src, rowBytes);
+        }
+        xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, w.id, gc, std::uint16_t(width), std::uint16_t(rows),
+                      std::int16_t(r.left), std::int16_t(top), 0, 24, std::uint32_t(rowBytes * rows),
+                      reinterpret_cast<const std::uint8_t*>(scratch.data()));
+    }
+}
+
+void Display::putChanges(Window& w) {
+    const int width = w.surface.width();
+    Rect changed;
+    for (int y = 0; y < w.surface.height(); ++y) {
+        const std::uint32_t* now = w.surface.row(y);
+        const std::uint32_t* before = w.shown.row(y);
+        if (std::memcmp(now, before, std::size_t(width) * 4) == 0)
+            continue;
+        int left = 0;
+        while (now[left] == before[left])
+            ++left;
+        int right = width;
+        while (now[right - 1] == before[right - 1])
+            --right;
+        changed = unite(changed, Rect{left, y, right, y + 1});
+    }
+    put(w, changed);
+}
+
+bool Display::origin(const Window& w, int& x, int& y) {
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, w.id, screen->root, 0, 0), nullptr);
+    if (reply == nullptr)
+        return false;
+    x = reply->dst_x;
+    y = reply->dst_y;
+    std::free(reply);
+    return true;
+}
+
+xcb_window_t Display::topLevelAncestor(xcb_window_t id) {
+    for (int depth = 0; depth < 64 && id != 0; ++depth) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
+        if (tree == nullptr)
+            return 0;
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        std::free(tree);
+        if (parent == root || parent == 0)
+            return id;
+        id = parent;
+    }
+    return 0;
+}
+
+void Display::setTitle(xcb_window_t id, const char* title, const char* instanceAndClass, int classLength) {
+    const auto length = std::uint32_t(std::strlen(title));
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, length, title);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms.netWmName, atoms.utf8String, 8, length, title);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        std::uint32_t(classLength), instanceAndClass);
+}
+
+void Display::setProtocols(xcb_window_t id) {
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms.wmProtocols, XCB_ATOM_ATOM, 32, 1,
+                        &atoms.wmDeleteWindow);
+}
+
+void Display::setFixedSize(xcb_window_t id, int width, int height) {
+    // WM_SIZE_HINTS: flags (program size, minimum, maximum), then the fields.
+    std::uint32_t hints[18] = {};
+    hints[0] = (1u << 3) | (1u << 4) | (1u << 5);
+    hints[3] = hints[5] = hints[7] = std::uint32_t(width);
+    hints[4] = hints[6] = hints[8] = std::uint32_t(height);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        18, hints);
+}
+
+bool Display::grabPointer(xcb_window_t id) {
+    xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
+        connection,
+        xcb_grab_pointer(connection, 0, id,
+                         XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
+                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const bool grabbed = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    std::free(xcb_grab_keyboard_reply(
+        connection,
+        xcb_grab_keyboard(connection, 0, id, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr));
+    return grabbed;
+}
+
+void Display::ungrabPointer() {
+    xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+    xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+}
+
+unsigned Display::keysymOf(xcb_keycode_t code) const {
+    const std::size_t k = std::size_t(code - minKeycode) * std::size_t(keysymsPerCode);
+    return code >= minKeycode && k < keysyms.size() ? keysyms[k] : 0;
+}
+
+// ---- the event thread ----------------------------------------------------------
+
+bool Display::waitForEvents(int timeoutMs) {
+    pollfd fds[2] = {{wakePipe[0], POLLIN, 0}, {broken ? -1 : xcb_get_file_descriptor(connection), POLLIN, 0}};
+    const int ready = poll(fds, 2, timeoutMs);
+    if (ready > 0 && (fds[0].revents & POLLIN)) {
+        char drain[64];
+        while (read(wakePipe[0], drain, sizeof drain) > 0) {
+        }
+    }
+    return ready > 0;
+}
+
+void Display::run() {
+    while (!stopping.load()) {
+        waitForEvents(nextTimeoutMs.load());
+        if (!uiLock().lockUnlessStopping(stopping))
+            return;
+        if (stopping.load()) {
+            uiLock().releaseAll();
+            return;
+        }
+        turn();
+        uiLock().releaseAll();
+    }
+}
+
+void Display::turn() {
+    if (connection == nullptr || broken)
+        return;
+    // Once the display is going away (a host thread waits for this thread
+    // to end, maybe holding other locks), no handler runs any more.
+    auto going = [this] { return connection == nullptr || stopping.load(); };
+    for (int round = 0; round < 4; ++round) {
+        bool any = false;
+        while (!going()) {
+            xcb_generic_event_t* event = xcb_poll_for_event(connection);
+            if (event == nullptr)
+                break;
+            any = true;
+            handle(event);
+            std::free(event);
+        }
+        if (going())
+            return;
+        fireTimers();
+        paintInvalid();
+        if (!any)
+            break;
+    }
+    while (!going()) {
+        xcb_generic_event_t* event = xcb_poll_for_queued_event(connection);
+        if (event == nullptr)
+            break;
+        handle(event);
+        std::free(event);
+    }
+    if (going())
+        return;
+    paintInvalid();
+    xcb_flush(connection);
+    if (xcb_connection_has_error(connection)) {
+        // The server went away: every window is gone with it.
+        broken = true;
+        while (!windows.empty())
+            destroy(windows.begin()->first);
+    }
+    nextTimeoutMs.store(msUntilNextTimer());
+}
+
+int Display::msUntilNextTimer() {
+    const auto now = std::chrono::steady_clock::now();
+    long best = 1000;
+    for (auto& [h, w] : windows)
+        for (const Timer& t : w->timers) {
+            const long ms =
+                long(std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count()) + 1;
+            best = std::min(best, std::max(0L, ms));
+        }
+    return int(best);
+}
+
+void Display::fireTimers() {
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::pair<WindowHandle, int>> due;
+    for (auto& [h, w] : windows)
+        for (Timer& t : w->timers)
+            if (t.due <= now) {
+                const auto period = std::chrono::milliseconds(t.periodMs);
+                t.due += period;
+                if (t.due <= now)
+                    t.due = now + period;  // behind by more than a period: no burst of ticks
+                due.emplace_back(h, t.id);
+            }
+    for (auto [h, id] : due)
+        if (Window* w = find(h))
+            if (w->handler != nullptr)
+                w->handler->timer(id);
+}
+
+void Display::paintInvalid() {
+    std::vector<WindowHandle> dirty;
+    for (auto& [h, w] : windows)
+        if (!w->invalid.empty())
+            dirty.push_back(h);
+    for (WindowHandle h : dirty) {
+        Window* w = find(h);
+        if (w == nullptr)
+            continue;
+        const Rect r = w->invalid;
+        w->invalid = {};
+        w->surface.clearClip();
+        if (w->handler != nullptr)
+            w->handler->paint(w->surface, r);
+        if ((w = find(h)) != nullptr) {
+            w->surface.clearClip();
+            put(*w, r);
+        }
+    }
+}
+
+void Display::handle(xcb_generic_event_t* event) {
+    const std::uint8_t type = event->response_type & 0x7f;
+    switch (type) {
+    case 0:
+        // An error of an earlier request (a window the host destroyed under
+        // us, say): it concerns this connection only.
+        errors.fetch_add(1);
+        return;
+    case XCB_EXPOSE: {
+        auto* e = reinterpret_cast<xcb_expose_event_t*>(event);
+        if (Window* w = findById(e->window))
+            invalidate(*w, rectAt(e->x, e->y, e->width, e->height));
+        return;
+    }
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    case XCB_MOTION_NOTIFY: {
+        // Press, release and motion events share their layout.
+        auto* e = reinterpret_cast<xcb_button_press_event_t*>(event);
+        Window* w = findById(e->event);
+        if (w == nullptr)
+            return;
+        if (modalWindow != 0 && w->id != modalWindow) {
+            Window* top = w->frame != 0 ? find(w->frame) : w;
+            if (top == nullptr || top->id != modalWindow)
+                return;
+        }
+        const int x = e->event_x;
+        const int y = e->event_y;
+        const int button = type == XCB_MOTION_NOTIFY ? 0 : e->detail;
+        unsigned keys = keyState(e->state);
+        if (type == XCB_BUTTON_PRESS)
+            keys |= buttonKey(button);
+        else if (type == XCB_BUTTON_RELEASE)
+            keys &= ~buttonKey(button);
+        if (w->part != nullptr) {
+            const auto kind = type == XCB_BUTTON_PRESS     ? PartHandler::Pointer::press
+                              : type == XCB_BUTTON_RELEASE ? PartHandler::Pointer::release
+                                                           : PartHandler::Pointer::motion;
+            w->part->pointer({kind, button, x, y, e->root_x, e->root_y, keys});
+            return;
+        }
+        WindowHandler* handler = w->handler;
+        if (handler == nullptr)
+            return;
+        if (type == XCB_MOTION_NOTIFY) {
+            handler->mouseMove(x, y, keys);
+        } else if (button == 1) {
+            if (type == XCB_BUTTON_PRESS)
+                handler->mouseDown(x, y, keys);
+            else
+                handler->mouseUp(x, y, keys);
+        } else if (button == 3 && type == XCB_BUTTON_RELEASE) {
+            handler->contextMenu(e->root_x & 0xFFFF, e->root_y & 0xFFFF);
+        } else if ((button == 4 || button == 5) && type == XCB_BUTTON_PRESS && w->frame != 0) {
+            // The wheel over a window with a scroll bar: one line per step.
+            handler->scroll(button == 4 ? scrollLineUp : scrollLineDown, 0);
+        }
+        return;
+    }
+    case XCB_KEY_PRESS: {
+        auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
+        Window* w = findById(e->event);
+        if (w == nullptr)
+            return;
+        const unsigned keysym = keysymOf(e->detail);
+        if (w->part != nullptr) {
+            w->part->key(keysym);
+        } else if (w->handler != nullptr && modalWindow == 0 &&
+                   (keysym == kKeysymMenu || (keysym == kKeysymF10 && (e->state & XCB_KEY_BUT_MASK_SHIFT)))) {
+            // A context menu asked for from the keyboard.
+            w->handler->contextMenu(0xFFFF, 0xFFFF);
+        }
+        return;
+    }
+    case XCB_DESTROY_NOTIFY:
+        destroyedByServer(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
+        return;
+    case XCB_MAP_NOTIFY:
+        if (Window* w = findById(reinterpret_cast<xcb_map_notify_event_t*>(event)->window))
+            if (w->part != nullptr)
+                w->part->mapped();
+        return;
+    case XCB_CLIENT_MESSAGE: {
+        auto* e = reinterpret_cast<xcb_client_message_event_t*>(event);
+        if (e->type != atoms.wmProtocols || e->data.data32[0] != atoms.wmDeleteWindow)
+            return;
+        Window* w = findById(e->window);
+        if (w == nullptr)
+            return;
+        if (w->part != nullptr)
+            w->part->closeRequested();
+        else
+            destroy(w->handle);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+}  // namespace x11

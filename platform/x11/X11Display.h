@@ -1,0 +1,273 @@
+// The X11 backend's one connection to the display: the windows it made,
+// their surfaces and timers, and the thread that reads the connection.
+//
+// The plug-in opens a connection of its own (xcb, the display named by
+// DISPLAY) with the first window it makes and closes it when nothing needs
+// it any more. xcb is chosen over Xlib because it leaves process-wide state
+// alone: no error handler to install (an X error is an event on this
+// connection, read and dropped here), no I/O error handler that ends the
+// process when the server goes away (a broken connection only makes the
+// calls fail), and no XInitThreads for the host to have called first.
+//
+// Threads. One thread per connection, the event thread, waits on the
+// connection and on the timers and hands every window message to the
+// window's handler, so that input and the display tick run whether the
+// host calls effEditIdle often, rarely or never. The host's calls into the
+// editor run on the host's own user interface thread. The two take turns
+// under one recursive lock, the user interface lock: the event thread holds
+// it from the first event it handles to the end of the paints that follow,
+// every WindowServices call holds it, and the host's editor calls
+// (GateEffectEdit's dispatcher) hold it around open, close, idle and the
+// effect's destruction. Whoever holds it is "the user interface thread" of
+// WindowServices.h: windows, surfaces, timers, lists, menus and every
+// handler call belong to it. What the audio thread writes (the effect's
+// working values, gain, peaks, history) stays outside the lock and is read
+// as whole words, as on every platform.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/WindowServices.h"
+
+namespace x11 {
+
+class Display;
+struct Window;
+
+// The handler of a window the backend draws itself (the parts of a
+// drop-down list, of a menu, of a scroll bar and of the message box): the
+// raw pointer and key events in place of the Win32-style mouse messages.
+class PartHandler : public WindowHandler {
+public:
+    struct Pointer {
+        enum Type { press, release, motion } type;
+        int button;  // 1 left, 2 middle, 3 right, 4 and 5 the wheel; 0 for motion
+        int x, y;    // window coordinates
+        int rootX, rootY;
+        unsigned keys;  // KeyState after the event
+    };
+    virtual void pointer(const Pointer&) {}
+    virtual void key(unsigned keysym) { (void)keysym; }
+    // The window manager's close (WM_DELETE_WINDOW).
+    virtual void closeRequested() {}
+    virtual void mapped() {}
+    virtual ~PartHandler() = default;
+};
+
+// The window's surface as the editor's drawing code sees it.
+class Canvas final : public WindowCanvas {
+public:
+    explicit Canvas(Window& owner) : owner(owner) {}
+    bool alive() const override;
+    Surface* beginDraw() override;
+    void endDraw(Surface* surface) override;
+    void invalidate(const Rect& r) override;
+
+private:
+    Window& owner;
+};
+
+struct Timer {
+    int id;
+    int periodMs;
+    std::chrono::steady_clock::time_point due;
+};
+
+enum class Kind {
+    child,      // a child of a window the host named, or of one of ours
+    frame,      // a top-level window; its client and its scroll bar are children
+    popup,      // override-redirect: dropped lists and menus
+    dialog,     // the message box
+};
+
+struct Window {
+    explicit Window(WindowHandle handle) : handle(handle), canvas(*this) {}
+
+    WindowHandle handle;
+    Kind kind = Kind::child;
+    xcb_window_t id = 0;
+    WindowHandle parent = 0;  // ours; 0 for a child of the host's window
+    WindowHandler* handler = nullptr;
+    PartHandler* part = nullptr;  // the handler, when the backend draws the window
+    Surface surface;  // what the window shows, client size
+    Surface shown;    // what was last put on the server
+    Rect invalid;
+    bool alive = true;
+    std::vector<Timer> timers;
+    Canvas canvas;
+    // A frame's parts; a part's frame.
+    WindowHandle client = 0;
+    WindowHandle scrollBar = 0;
+    WindowHandle frame = 0;
+    // The host's top-level window that owns a frame (it goes with it).
+    xcb_window_t ownerTop = 0;
+    // The part handler, owned by the window.
+    std::shared_ptr<PartHandler> ownedPart;
+};
+
+// The user interface lock, with the depth this thread holds it at, so that
+// a wait can let go of it completely and take it back as deep as before.
+class UiLock {
+public:
+    void lock();
+    // False when the display is going away while waiting (event thread only).
+    bool lockUnlessStopping(const std::atomic<bool>& stopping);
+    void unlock();
+    int releaseAll();
+    void reacquire(int depth);
+    bool heldHere() const;
+    // While the display closes, the closing thread lets go of the lock for
+    // the event thread alone to finish its turn: no other thread may take
+    // it in between (it could hold a lock the closing thread holds too).
+    void reserveFor(std::thread::id other);
+    void endReservation();
+
+private:
+    bool mayTake() const;
+
+    std::mutex mutex;
+    std::atomic<std::thread::id> reserver{};
+    std::atomic<std::thread::id> reservedFor{};
+};
+
+UiLock& uiLock();
+
+struct UiGuard {
+    UiGuard() { uiLock().lock(); }
+    ~UiGuard() { uiLock().unlock(); }
+    UiGuard(const UiGuard&) = delete;
+    UiGuard& operator=(const UiGuard&) = delete;
+};
+
+struct Atoms {
+    xcb_atom_t wmProtocols, wmDeleteWindow, wmName, wmClass, wmTransientFor, wmNormalHints, utf8String,
+        netWmName, netWmWindowType, netWmWindowTypeDialog, netWmState, netWmStateModal, netActiveWindow, wmState;
+};
+
+class Display {
+public:
+    static Display& instance();
+
+    // Opens the connection and starts the event thread when they are not
+    // there; false when there is no usable display. Under the lock.
+    bool ensureOpen();
+    // Closes the connection when no window needs it (or, with force, after
+    // destroying every window). Not on the event thread: asked for there,
+    // it happens at the next host call. Under the lock.
+    void closeIfUnused(bool force = false);
+    bool open() const { return connection != nullptr && !broken; }
+    // Called as a host's call leaves the lock: pending closes, and a wake-up
+    // for the event thread (the call may have read events off the socket).
+    void hostCallEnds();
+
+    Window* find(WindowHandle handle);
+    Window* findById(xcb_window_t id);
+    // The window that takes a client's calls: a frame's client, or itself.
+    Window* client(WindowHandle handle);
+    Window* create(Kind kind, xcb_window_t parentId, WindowHandle parent, int x, int y, int width, int height,
+                   WindowHandler* handler, bool mapNow = true);
+    void destroy(WindowHandle handle);
+    int windowCount() const { return int(windows.size()); }
+
+    void invalidate(Window& w, const Rect& r);
+    // Puts r of the window's surface on the server.
+    void put(Window& w, const Rect& r);
+    // Puts whatever changed on the surface since the last put.
+    void putChanges(Window& w);
+    void flush();
+    // Wakes the event thread (after calls from other threads).
+    void wake();
+
+    // Root coordinates of a window's origin.
+    bool origin(const Window& w, int& x, int& y);
+    xcb_window_t topLevelAncestor(xcb_window_t id);
+    void setTitle(xcb_window_t id, const char* title, const char* instanceAndClass, int classLength);
+    void setProtocols(xcb_window_t id);
+    void setFixedSize(xcb_window_t id, int width, int height);
+    // A popup takes the pointer and the keyboard while it is open, as the
+    // system's lists and menus do.
+    bool grabPointer(xcb_window_t id);
+    void ungrabPointer();
+    unsigned keysymOf(xcb_keycode_t code) const;
+
+    // Runs the event thread's work until done() answers true (the message
+    // box); on another thread, waits while the event thread does it.
+    template <class Done>
+    void waitUntil(Done done);
+    bool onEventThread() const { return std::this_thread::get_id() == threadId; }
+
+    xcb_connection_t* connection = nullptr;
+    xcb_screen_t* screen = nullptr;
+    Atoms atoms{};
+    // Input goes only to this window and its parts while a modal box is up.
+    xcb_window_t modalWindow = 0;
+    // X errors seen on the connection (dropped; counted for tests).
+    std::atomic<long> errors{0};
+
+private:
+    Display() = default;
+    ~Display();
+    void shutDown();
+    void run();
+    // One turn of the event thread: events, timers, paints. Under the lock.
+    void turn();
+    int msUntilNextTimer();
+    void handle(xcb_generic_event_t* event);
+    void destroyedByServer(xcb_window_t id);
+    void paintInvalid();
+    void fireTimers();
+    bool waitForEvents(int timeoutMs);
+
+    std::map<WindowHandle, std::unique_ptr<Window>> windows;
+    std::unordered_map<xcb_window_t, WindowHandle> byId;
+    WindowHandle nextHandle = 1;
+    xcb_gcontext_t gc = 0;
+    std::size_t maxRequestBytes = 0;
+    std::vector<std::uint32_t> scratch;
+    std::vector<xcb_keysym_t> keysyms;
+    int keysymsPerCode = 0;
+    int minKeycode = 0;
+    std::thread thread;
+    std::thread::id threadId;
+    std::atomic<bool> stopping{false};
+    bool closeWanted = false;
+    std::atomic<bool> broken{false};
+    bool endingHostCall = false;
+    std::atomic<int> nextTimeoutMs{125};
+    // The event thread waits inside a modal box, without the lock.
+    std::atomic<int> modalWaits{0};
+    int wakePipe[2] = {-1, -1};
+};
+
+template <class Done>
+void Display::waitUntil(Done done) {
+    while (!done() && open() && !stopping.load()) {
+        if (onEventThread()) {
+            const int timeout = std::max(1, std::min(msUntilNextTimer(), 100));
+            modalWaits.fetch_add(1);
+            const int depth = uiLock().releaseAll();
+            waitForEvents(timeout);
+            uiLock().reacquire(depth);
+            modalWaits.fetch_sub(1);
+            if (!open() || stopping.load())
+                return;
+            turn();
+        } else {
+            const int depth = uiLock().releaseAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            uiLock().reacquire(depth);
+        }
+    }
+}
+
+}  // namespace x11
