@@ -54,8 +54,10 @@ bool GateEditor::getRect(ERect** rect) {
 }
 
 bool GateEditor::open(void* parent) {
+    // A second open without a close makes no second window: the one there
+    // stays in its parent, so the answer is yes only for that parent.
     if (isOpen())
-        return true;
+        return parent == parentWindow;
     parentWindow = parent;
     WindowServices& ws = windowServices();
     if (!acquireEditorWindowResources())

@@ -6,7 +6,9 @@
 # editor tests, FreeType and the Liberation fonts for the editor's and the
 # plot's text, clang with its sanitizer and libFuzzer runtimes for the
 # fuzz targets, and xcb for the Linux editor (with XTest and X-Resource for
-# its tests). Does nothing for packages already installed.
+# its tests), and Python for turning the Windows editor picture into a PNG
+# (scripts/editor-win32-picture.sh). Does nothing for packages already
+# installed.
 set -euo pipefail
 packages=(
   cmake make g++ binutils pkg-config file
@@ -16,7 +18,7 @@ packages=(
   clang libclang-rt-14-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine32:i386 wine64
-  xvfb xauth
+  xvfb xauth python3
   libxcb1-dev libxcb-xtest0-dev libxcb-res0-dev
 )
 sudo=""

@@ -132,6 +132,27 @@ TEST_F(GateEditorLife, HostDestroyingItsWindowFirstClosesTheEditor) {
     EXPECT_TRUE(open()) << "a new window opens as usual";
 }
 
+TEST_F(GateEditorLife, ASecondOpenMakesNoSecondWindowAndRefusesAnotherParent) {
+    ASSERT_TRUE(open());
+    const WindowHandle w = window();
+    const int windows = services.liveWindows();
+    EXPECT_EQ(openOn(record, hostWindow), 1) << "the same parent again: the window is there";
+    const WindowHandle other = services.createHostWindow(400, 320, 500, 80);
+    EXPECT_EQ(openOn(record, other), 0) << "another parent: the window stays where it is";
+    EXPECT_EQ(window(), w);
+    EXPECT_EQ(services.liveWindows(), windows + 1) << "only the second host window is new";
+    close();
+}
+
+TEST_F(GateEditorLife, WithoutIdleTheDisplayTickRunsThePendingUpdate) {
+    ASSERT_TRUE(open());
+    effect->setParameter(paramHold, 250.0f);
+    ASSERT_TRUE(editor().updatePending());
+    services.advanceTime(GateEditor::kDisplayTimerPeriodMs);
+    EXPECT_FALSE(editor().updatePending());
+    EXPECT_EQ(editor().state.holdFader->getValue(), 350.0f) << "a host that never idles still sees its change";
+}
+
 TEST_F(GateEditorLife, FailedOpenLeavesNothingAndALaterOpenWorks) {
     int foreign = 7;
     struct Case {

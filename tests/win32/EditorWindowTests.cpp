@@ -464,10 +464,11 @@ void checkHostBehaviours(PluginEntry entry, HMODULE dll) {
     {
         AEffect* e = entry(editorHost);
         Editor ed = openEditor(e);
-        dispatch(e, effEditOpen, 0, 0, ed.host);
+        KIT_EQ(dispatch(e, effEditOpen, 0, 0, ed.host), 1, "a second effEditOpen for the same window answers 1");
         HWND other = kit::createHostWindow(400, 320, 100, 500);
-        dispatch(e, effEditOpen, 0, 0, other);
+        KIT_EQ(dispatch(e, effEditOpen, 0, 0, other), 0, "one for another window answers 0");
         KIT_EQ(countWindows("Hushwarden2"), 1, "a second and third effEditOpen make no second window");
+        check(FindWindowExA(other, nullptr, "Hushwarden2", nullptr) == nullptr, "the other window stays empty");
         dispatch(e, effEditClose);
         DestroyWindow(other);
         DestroyWindow(ed.host);
