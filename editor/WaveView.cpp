@@ -18,7 +18,14 @@ std::int32_t scaled(std::int32_t value, std::int32_t zoom) {
     return product / 256;
 }
 
+// A host's zoom can put a stroke's ends millions of rows off the layer;
+// drawn as it stands, such a stroke would step through every one of them.
+// Ends kept just outside the layer draw the same pixels.
+int keptNearLayer(int row) { return std::clamp(row, -1, kWaveRows); }
+
 void drawStroke(Surface& layer, int x, WaveStroke s, Colour pen) {
+    s.top = keptNearLayer(s.top);
+    s.bottom = keptNearLayer(s.bottom);
     if (s.top == s.bottom)
         return;
     layer.setPen(pen);

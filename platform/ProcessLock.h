@@ -6,7 +6,9 @@
 //
 // Re-entrant: a thread that holds it may take it again (a resource made
 // under the lock may make fonts, which take it too). Never taken on the
-// audio thread. Implemented once per platform, in ProcessLockPosix.cpp and
+// audio thread. Where a backend has a user interface lock of its own
+// (WindowServices::enterUserInterface, X11), that one is taken first and
+// this one inside it, never the other way round. Implemented once per platform, in ProcessLockPosix.cpp and
 // ProcessLockWin32.cpp, so the Windows DLL needs no threading runtime.
 #pragma once
 

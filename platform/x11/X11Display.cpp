@@ -1,6 +1,7 @@
 #include "platform/x11/X11Display.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -270,6 +271,8 @@ bool Display::ensureOpen() {
     closeWanted = false;
     thread = std::thread([this] { run(); });
     threadId = thread.get_id();
+    // Named, so that it reads as the plug-in's in a host's debugger.
+    pthread_setname_np(thread.native_handle(), "hushwarden-x11");
     return true;
 }
 

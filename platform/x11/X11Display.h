@@ -14,11 +14,13 @@
 // window's handler, so that input and the display tick run whether the
 // host calls effEditIdle often, rarely or never. The host's calls into the
 // editor run on the host's own user interface thread. The two take turns
-// under one recursive lock, the user interface lock: the event thread holds
+// under one re-entrant lock, the user interface lock: the event thread holds
 // it from the first event it handles to the end of the paints that follow,
-// every WindowServices call holds it, and the host's editor calls
-// (GateEffectEdit's dispatcher) hold it around open, close, idle and the
-// effect's destruction. Whoever holds it is "the user interface thread" of
+// every WindowServices call holds it, and the host's calls into the editor
+// (GateEffectEdit) hold it around open, close, idle, the picture requests
+// and the effect's construction and destruction; it comes before the
+// process lock (platform/ProcessLock.h) in every thread, so the two cannot
+// deadlock. Whoever holds it is "the user interface thread" of
 // WindowServices.h: windows, surfaces, timers, lists, menus and every
 // handler call belong to it. What the audio thread writes (the effect's
 // working values, gain, peaks, history) stays outside the lock and is read

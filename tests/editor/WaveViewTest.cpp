@@ -246,6 +246,32 @@ TEST_F(WaveView, ZoomChangeRedrawsAllColumnsAtTheNewScale) {
     }
 }
 
+TEST_F(WaveView, StrokesEndingFarOffTheLayerDrawTheirVisibleRowsOnly) {
+    // Host zooms that put a stroke's ends millions of rows away (the
+    // product wraps in 32 bits): each column shows exactly the rows of the
+    // line from top to bottom, bottom excluded, that lie on the layer.
+    struct Case {
+        std::int32_t max, min;
+        float zoom;
+    };
+    for (const Case& c : {Case{32767, -32768, -65536}, Case{-32768, 32767, 65536}, Case{20000, -3, 2e9f},
+                          Case{-5, 30000, -2e9f}, Case{32767, 32767, 16777216}}) {
+        for (int k = 0; k < kWaveColumns; ++k) {
+            effect->waveColumns[inputMaxRow][k] = c.max;
+            effect->waveColumns[inputMinRow][k] = c.min;
+        }
+        setParameter(paramZoom, c.zoom);
+        redrawWave(*effect, state);
+        const WaveStroke s = waveStroke(c.max, c.min, effect->zoom.load());
+        const long long from = std::min(s.top, s.bottom), to = std::max(s.top, s.bottom);
+        for (int row = 0; row < kWaveRows; ++row) {
+            const bool lit = s.top != s.bottom && row >= from && row <= to && row != s.bottom;
+            ASSERT_EQ(state.waveMaskDC.colourAt(5, row), lit ? EditorSkin::maskPen : EditorSkin::whiteBrush)
+                << "zoom " << c.zoom << ", stroke " << s.top << " .. " << s.bottom << ", row " << row;
+        }
+    }
+}
+
 // History ring values that name their ring position, read from historyIndex 10.
 TEST_F(WaveView, SnapshotTakesTheNewest122HistoryColumnsOldestFirst) {
     GateEngineState& g = effect->engine;

@@ -52,7 +52,8 @@ TEST_F(HostTextValidation, EveryAnswerEndsWithinItsConventionalSize) {
 TEST_F(HostTextValidation, QueriesOutsideTheTableLeaveTheBufferAlone) {
     // Opcodes the plug-in does not answer write nothing at all.
     AEffect* e = create();
-    for (VstInt32 op : {VstInt32(effGetProgramNameIndexed), VstInt32(effGetVendorVersion), VstInt32(effGetTailSize), 200, -1}) {
+    const VstInt32 unanswered[] = {effGetProgramNameIndexed, effGetVendorVersion, effGetTailSize, 200, -1};
+    for (VstInt32 op : unanswered) {
         char buffer[256];
         std::memset(buffer, kGuard, sizeof buffer);
         EXPECT_EQ(dispatch(e, op, 0, 0, buffer), 0) << "opcode " << op;

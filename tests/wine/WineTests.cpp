@@ -14,6 +14,7 @@
 #include "core/GateEffectEdit.h"
 #include "core/LookAhead.h"
 #include "editor/HelpText.h"
+#include "platform/ProcessLock.h"
 #include "tests/scenarios/Scenarios.h"
 
 namespace {
@@ -238,6 +239,59 @@ void checkHelpLayout() {
     UnregisterClassA(wc.lpszClassName, wc.hInstance);
 }
 
+// The process lock as the Windows builds make it (a slim reader/writer lock
+// made re-entrant): a thread that holds it may take it again, another
+// thread waits until the last of the holder's guards is gone, and counting
+// under it from four threads loses nothing.
+volatile LONG lockEntered = 0;
+int lockedCount = 0;
+
+DWORD WINAPI takeTheLock(LPVOID) {
+    ProcessLock outer;
+    ProcessLock inner;
+    InterlockedExchange(&lockEntered, 1);
+    return 0;
+}
+
+DWORD WINAPI countUnderTheLock(LPVOID) {
+    for (int k = 0; k < 20000; ++k) {
+        ProcessLock lock;
+        ProcessLock again;
+        lockedCount = lockedCount + 1;
+    }
+    return 0;
+}
+
+void checkProcessLock() {
+    HANDLE other = nullptr;
+    {
+        ProcessLock outer;
+        {
+            ProcessLock inner;  // re-entered on the same thread: no wait
+            other = CreateThread(nullptr, 0, takeTheLock, nullptr, 0, nullptr);
+            check(other != nullptr, "a second thread for the process lock");
+            Sleep(100);
+            CHECK_EQ(InterlockedCompareExchange(&lockEntered, 0, 0), 0,
+                     "another thread waits while the lock is held twice");
+        }
+        Sleep(100);
+        CHECK_EQ(InterlockedCompareExchange(&lockEntered, 0, 0), 0, "and while it is still held once");
+    }
+    if (other != nullptr) {
+        CHECK_EQ(WaitForSingleObject(other, 5000), WAIT_OBJECT_0, "the other thread gets the lock once it is free");
+        CloseHandle(other);
+    }
+    CHECK_EQ(lockEntered, 1, "the other thread held the lock");
+
+    HANDLE counters[4];
+    for (HANDLE& h : counters)
+        h = CreateThread(nullptr, 0, countUnderTheLock, nullptr, 0, nullptr);
+    CHECK_EQ(WaitForMultipleObjects(4, counters, TRUE, 20000), WAIT_OBJECT_0, "four counting threads finish");
+    for (HANDLE h : counters)
+        CloseHandle(h);
+    CHECK_EQ(lockedCount, 4 * 20000, "counting under the process lock loses nothing");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,6 +308,7 @@ int main(int argc, char** argv) {
         checkRecordAndAnswers(entry);
         checkLookAheadRegistry(entry);
         checkHelpLayout();
+        checkProcessLock();
         if (argc > 1)
             compareScenarios(entry, argv[1]);
     }

@@ -169,6 +169,26 @@ TEST_F(X11ChildTest, HostDestroyingItsWindowFirstEndsOursQuietly) {
     EXPECT_EQ(x11::state().windows, 0);
 }
 
+TEST_F(X11Test, ChildOfAParentWithAnotherVisualShowsItsPixels) {
+    const xcb_window_t argb = host->makeArgbWindow(400, 300);
+    if (argb == 0)
+        GTEST_SKIP() << "the server has no 32-bit visual";
+    RecordingHandler handler;
+    const WindowHandle w = services().createChildWindow(asParent(argb), 362, 283, &handler);
+    ASSERT_NE(w, 0u);
+    ASSERT_EQ(host->children(argb).size(), 1u);
+    const xcb_window_t child = host->children(argb)[0];
+    EXPECT_TRUE(xtest::waitFor([&] {
+        Surface seen;
+        if (!host->read(child, seen))
+            return false;
+        UiTurn turn;
+        return seen.pixel(0, 0) == handler.patternAt(0, 0) && seen.pixel(361, 282) == handler.patternAt(361, 282);
+    }));
+    services().destroyWindow(w);
+    host->destroyWindow(argb);
+}
+
 TEST_F(X11Test, NoChildForAParentThatIsNoWindow) {
     const xcb_window_t gone = host->makeWindow(10, 10);
     host->destroyWindow(gone);

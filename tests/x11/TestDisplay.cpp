@@ -130,6 +130,26 @@ xcb_window_t Host::makeWindow(int width, int height, int x, int y) {
     return w;
 }
 
+xcb_window_t Host::makeArgbWindow(int width, int height) {
+    xcb_visualid_t visual = 0;
+    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen); d.rem > 0 && visual == 0;
+         xcb_depth_next(&d))
+        if (d.data->depth == 32 && d.data->visuals_len > 0)
+            visual = xcb_depth_visuals(d.data)[0].visual_id;
+    if (visual == 0)
+        return 0;
+    const xcb_colormap_t map = xcb_generate_id(c);
+    xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, map, screen->root, visual);
+    const xcb_window_t w = xcb_generate_id(c);
+    const std::uint32_t values[] = {0x80303030, 0, map};
+    xcb_create_window(c, 32, w, screen->root, 0, 0, std::uint16_t(width), std::uint16_t(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, visual, XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_COLORMAP,
+                      values);
+    xcb_map_window(c, w);
+    sync();
+    return w;
+}
+
 void Host::destroyWindow(xcb_window_t w) {
     xcb_destroy_window(c, w);
     sync();

@@ -45,6 +45,8 @@ public:
     xcb_window_t root() const { return screen->root; }
     // The host's editor frame: a mapped top-level window.
     xcb_window_t makeWindow(int width, int height, int x = 0, int y = 0);
+    // The same with a 32-bit (ARGB) visual, as compositing hosts make; 0 when the server has none.
+    xcb_window_t makeArgbWindow(int width, int height);
     void destroyWindow(xcb_window_t w);
 
     std::vector<xcb_window_t> children(xcb_window_t w);
