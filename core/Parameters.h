@@ -137,16 +137,8 @@ inline constexpr ParameterInfo parameterTable[paramCount] = {
     {"spare", "", ParameterKind::spare, 0.0f, 0.0f, 0.0f},
 };
 
-// A parameter's value in a program record, and the record's field set to a value.
+// A parameter's value in a program record.
 inline float programValue(const GateProgram& p, int index) {
     const ProgramField& f = parameterTable[index].field;
     return f.real != nullptr ? p.*f.real : f.whole != nullptr ? float(p.*f.whole) : 0.0f;
-}
-
-inline void setProgramValue(GateProgram& p, int index, float value) {
-    const ProgramField& f = parameterTable[index].field;
-    if (f.real != nullptr)
-        p.*f.real = value;
-    else if (f.whole != nullptr)
-        p.*f.whole = truncateToInt32(value);
 }
