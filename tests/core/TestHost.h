@@ -14,6 +14,7 @@
 #include "core/GateEffectEdit.h"
 #include "core/GateRegistry.h"
 #include "core/Vst2.h"
+#include "tests/support/SettingsFolder.h"
 
 struct AutomationCall {
     VstInt32 index;
@@ -36,13 +37,7 @@ protected:
     void SetUp() override {
         versionAnswer = 2400;
         automation.clear();
-        // Every test gets its own settings folder.
-        configHome = std::filesystem::temp_directory_path() /
-                     ("hw-test-" + std::to_string(::getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(configHome);
-        std::filesystem::create_directories(configHome);
-        ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+        settings.make("hw-test-");
     }
 
     void TearDown() override {
@@ -50,7 +45,7 @@ protected:
             if (e != nullptr && e->magic == kEffectMagic)
                 e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
         open.clear();
-        std::filesystem::remove_all(configHome);
+        settings.remove();
         ASSERT_EQ(gateRegistry().liveInstanceCount.load(), 0) << "a test left instances alive";
     }
 
@@ -76,7 +71,7 @@ protected:
     }
 
     void writeSettings(const std::string& text) {
-        auto dir = configHome / "TavroPlugIns" / "Hushwarden";
+        auto dir = settings.folder();
         std::filesystem::create_directories(dir);
         FILE* f = std::fopen((dir / "settings.ini").c_str(), "wb");
         ASSERT_NE(f, nullptr);
@@ -84,8 +79,9 @@ protected:
         std::fclose(f);
     }
 
-    std::filesystem::path settingsPath() const { return configHome / "TavroPlugIns" / "Hushwarden" / "settings.ini"; }
+    std::filesystem::path settingsPath() const { return settings.file(); }
 
-    std::filesystem::path configHome;
+    SettingsFolder settings;
+    const std::filesystem::path& configHome = settings.home;
     std::vector<AEffect*> open;
 };

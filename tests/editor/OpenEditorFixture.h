@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "resources/ContextMenu.h"
 #include "core/GateEffectEdit.h"
 #include "core/Parameters.h"
@@ -20,6 +18,7 @@
 #include "editor/EditorWindows.h"
 #include "editor/GateEditor.h"
 #include "platform/headless/HeadlessWindowServices.h"
+#include "tests/support/SettingsFolder.h"
 
 struct Automation {
     AEffect* effect;
@@ -41,14 +40,7 @@ protected:
 
     void SetUp() override {
         automations().clear();
-        // Every test gets its own settings folder: tests run side by side,
-        // and the look-ahead commands store the user's setting.
-        configHome = std::filesystem::temp_directory_path() /
-                     ("hw-editor-test-" + std::to_string(::getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(configHome);
-        std::filesystem::create_directories(configHome);
-        ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+        settings.make("hw-editor-test-");
         useWindowServices(&services);
         hostWindow = services.createHostWindow(400, 320);
         record = createEffect();
@@ -64,7 +56,7 @@ protected:
         EXPECT_EQ(openEditorWindowCount(), 0) << "no editor is left open";
         EXPECT_EQ(editorSkin(), nullptr) << "the skin is gone with the last editor";
         useWindowServices(nullptr);
-        std::filesystem::remove_all(configHome);
+        settings.remove();
     }
 
     AEffect* createEffect() { return createGateEffect(host); }
@@ -118,5 +110,5 @@ protected:
     GateEffect* effect = nullptr;
     std::vector<AEffect*> extra;
     Surface shot;
-    std::filesystem::path configHome;
+    SettingsFolder settings;
 };

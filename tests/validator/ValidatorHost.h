@@ -17,6 +17,7 @@
 #include "core/Parameters.h"
 #include "core/PluginFacts.h"
 #include "core/Vst2.h"
+#include "tests/support/SettingsFolder.h"
 
 class ValidatorHost : public ::testing::Test {
 protected:
@@ -34,12 +35,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(entry(), nullptr) << "the library or its entry point could not be loaded: " << HW_PLUGIN_PATH;
-        configHome = std::filesystem::temp_directory_path() /
-                     ("hw-validator-" + std::to_string(::getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(configHome);
-        std::filesystem::create_directories(configHome);
-        ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+        settings.make("hw-validator-");
     }
 
     void TearDown() override {
@@ -47,12 +43,12 @@ protected:
             if (e != nullptr)
                 e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
         open.clear();
-        std::filesystem::remove_all(configHome);
+        settings.remove();
     }
 
     // The look-ahead setting the next instances read.
     void storeLookAhead(unsigned ms) {
-        const auto dir = configHome / "TavroPlugIns" / "Hushwarden";
+        const auto dir = settings.folder();
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "settings.ini") << "lookAhead=" << ms << "\n";
     }
@@ -90,7 +86,7 @@ protected:
         e->setParameter(e, paramSoftgate, 1000.0f);
     }
 
-    std::filesystem::path configHome;
+    SettingsFolder settings;
     std::vector<AEffect*> open;
 };
 
