@@ -10,7 +10,9 @@
 
 GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumPrograms, kNumParams) {
     // Count the instance; its number is taken from the table below, once the
-    // working values exist. Nothing between here and there touches the table.
+    // working values exist. Nothing between here and there touches the table,
+    // and no other instance takes or frees a number meanwhile.
+    GateNumberLock numbers;
     const int number = takeGateNumber();
 
     for (int k = 0; k < kNumPrograms; ++k)
@@ -46,6 +48,7 @@ GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumProgra
     setProgram(0);
     assignGateToPrograms(float(number));
     markGateTaken(float(number));
+    numbers.release();
 
     std::uint32_t stored = 0;
     if (readLookAheadSetting(stored))
@@ -53,7 +56,10 @@ GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumProgra
     reportLatency();
 }
 
-GateEffect::~GateEffect() { freeGateNumber(gateNumber.load()); }
+GateEffect::~GateEffect() {
+    GateNumberLock numbers;
+    freeGateNumber(gateNumber.load());
+}
 
 void GateEffect::setParameter(VstInt32 index, float value) {
     // A value strictly between 0 and 1 is a host value (raw / 1000).

@@ -2,6 +2,7 @@
 
 namespace {
 GateRegistry processRegistry;
+std::atomic_flag numbersBusy = ATOMIC_FLAG_INIT;
 
 void setSlot(float gateNumber, std::uint16_t flag) {
     int slot = gateSlotIndex(gateNumber);
@@ -11,6 +12,17 @@ void setSlot(float gateNumber, std::uint16_t flag) {
 }  // namespace
 
 GateRegistry& gateRegistry() { return processRegistry; }
+
+GateNumberLock::GateNumberLock() {
+    while (numbersBusy.test_and_set(std::memory_order_acquire)) {
+    }
+}
+
+void GateNumberLock::release() {
+    if (held)
+        numbersBusy.clear(std::memory_order_release);
+    held = false;
+}
 
 int gateSlotIndex(float gateNumber) {
     // The comparisons are false for NaN, so only numbers that truncate into

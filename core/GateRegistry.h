@@ -2,12 +2,14 @@
 //
 // Each live instance holds a gate number; its flag in gateSlotTable marks the
 // number as taken. Gates 0..15 take part in sync through syncMatrix; the
-// highest of them in use bounds how wide a firing gate writes its row. No
-// locks: each table entry is one relaxed word (see engine/Relaxed.h), and
-// concurrent changes from different threads may race as the rest of the
-// plug-in accepts (two instances may end up sharing a number).
+// highest of them in use bounds how wide a firing gate writes its row. Each
+// table entry is one relaxed word (see engine/Relaxed.h), read without locks.
+// Hosts create and close instances on several threads at once, so taking a
+// number (from the count to the flag) and freeing one happen under
+// GateNumberLock; a gate number set as a parameter moves its flag without it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/Parameters.h"
@@ -23,6 +25,22 @@ struct GateRegistry {
     SyncMatrix syncMatrix;
     Relaxed<std::int32_t> liveInstanceCount{0};
     Relaxed<std::int32_t> highestUsedGate{0};
+};
+
+// Held while an instance takes or frees its number: from takeGateNumber to
+// markGateTaken in construction, around freeGateNumber in destruction. A spin
+// lock on one flag, so it needs no threading runtime; it guards a handful of
+// table words, never anything of the audio path. Not re-entrant.
+class GateNumberLock {
+public:
+    GateNumberLock();
+    ~GateNumberLock() { release(); }
+    GateNumberLock(const GateNumberLock&) = delete;
+    GateNumberLock& operator=(const GateNumberLock&) = delete;
+    void release();
+
+private:
+    bool held = true;
 };
 
 // The process's tables, zero when the library is loaded.

@@ -1,5 +1,8 @@
 // Gate numbers shared by the instances of one process.
+#include <barrier>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "tests/core/TestHost.h"
 
@@ -102,4 +105,50 @@ TEST_F(GateNumbers, The129thInstanceWorksWithTheOverflowNumber) {
     destroy(all[40]);
     AEffect* again = create();
     EXPECT_EQ(number(again), 40);
+}
+
+TEST_F(GateNumbers, InstancesMadeAtOnceOnSeveralThreadsTakeDistinctNumbers) {
+    // Hosts create and close instances on several threads at once; every
+    // round all threads create together, then every live instance must hold a
+    // number of its own and be counted, then all close together.
+    constexpr int kThreads = 8;
+    constexpr int kEach = 8;
+    constexpr int kRounds = 60;
+    AEffect* made[kThreads][kEach] = {};
+    int duplicateRounds = 0;
+    int miscountedRounds = 0;
+    bool creating = true;
+    std::barrier sync(kThreads, [&]() noexcept {
+        if (creating) {
+            bool seen[kGateSlots + 1] = {};
+            bool duplicate = false;
+            for (auto& row : made)
+                for (AEffect* e : row) {
+                    const int n = int(number(e));
+                    duplicate = duplicate || seen[n];
+                    seen[n] = true;
+                }
+            duplicateRounds += duplicate ? 1 : 0;
+            miscountedRounds += gateRegistry().liveInstanceCount.load() != kThreads * kEach ? 1 : 0;
+        } else {
+            miscountedRounds += gateRegistry().liveInstanceCount.load() != 0 ? 1 : 0;
+        }
+        creating = !creating;
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                for (AEffect*& e : made[t])
+                    e = createGateEffect(callback);
+                sync.arrive_and_wait();
+                for (AEffect* e : made[t])
+                    e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+                sync.arrive_and_wait();
+            }
+        });
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(duplicateRounds, 0) << "no two live instances share a number";
+    EXPECT_EQ(miscountedRounds, 0) << "every instance is counted once, and uncounted once";
 }
