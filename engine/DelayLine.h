@@ -11,6 +11,10 @@
 constexpr std::int32_t kDelayRingMask = kDelayRingFrames - 1;
 static_assert((kDelayRingFrames & kDelayRingMask) == 0, "ring length must be a power of two");
 
+// The longest delay the ring applies: one frame less than its length (a
+// delay of the whole length would read back the frame just written).
+constexpr std::int32_t kLongestDelay = kDelayRingFrames - 1;
+
 // A ring position from any stored index: every index is taken modulo the
 // ring length.
 inline std::int32_t ringPosition(std::int32_t index) {
@@ -22,11 +26,11 @@ inline std::int32_t delayFrames(std::uint32_t lookAheadMs, float sampleRate) {
     if (lookAheadMs == 0)
         return 0;
     const double d = double(sampleRate) * double(lookAheadMs) * 0.001;
-    // The ring holds at most kDelayRingFrames - 1 frames of delay: longer
-    // ones, +infinity included, are limited to that, so a delay never wraps
-    // round the ring. NaN and negative delays give none.
-    if (d >= double(kDelayRingMask))
-        return kDelayRingMask;
+    // The ring holds at most kLongestDelay frames of delay: longer ones,
+    // +infinity included, are limited to that, so a delay never wraps round
+    // the ring. NaN and negative delays give none.
+    if (d >= double(kLongestDelay))
+        return kLongestDelay;
     if (!(d > 0.0))
         return 0;
     return static_cast<std::int32_t>(d);  // truncates towards zero
