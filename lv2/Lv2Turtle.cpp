@@ -33,6 +33,13 @@ std::string number(double value) {
     return s;
 }
 
+// A preset value as a decimal, which lilv hands hosts as a float (an
+// integer literal would come as an int, which not every host converts).
+std::string decimal(double value) {
+    std::string s = number(value);
+    return s.find_first_of(".e") == std::string::npos ? s + ".0" : s;
+}
+
 std::string quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
@@ -191,7 +198,7 @@ std::string lv2PresetsTurtle() {
                 value = kOwnGatePortValue;
             }
             out += std::string(first ? "" : " ,") + "\n        [ lv2:symbol " + quoted(parameterTable[index].name) +
-                   " ; pset:value " + number(value) + " ]";
+                   " ; pset:value " + decimal(value) + " ]";
             first = false;
         }
         out += " .\n\n";
