@@ -17,6 +17,8 @@ const char kPrefixes[] =
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+    "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
 
 // A number as a Turtle literal: whole numbers as integers, others as
@@ -163,7 +165,8 @@ std::string lv2PluginTurtle(int minorVersion, int microVersion) {
     out += "    doap:maintainer [ foaf:name " + quoted(kVendorString) + " ] ;\n";
     out += "    lv2:minorVersion " + std::to_string(minorVersion) + " ;\n";
     out += "    lv2:microVersion " + std::to_string(microVersion) + " ;\n";
-    out += "    lv2:optionalFeature lv2:hardRTCapable ;\n";
+    out += "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n";
+    out += "    lv2:extensionData state:interface ;\n";
     out += "    lv2:port\n";
     out += audioPort(portInputLeft, true, "in_left", "Left input");
     out += audioPort(portInputRight, true, "in_right", "Right input");
