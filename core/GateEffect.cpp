@@ -84,9 +84,10 @@ float bitsFloat(std::uint32_t bits) {
 // getParameter answered brings back the raw value it stood for, whatever it
 // was, so a host that saves and restores within the instance's life gets
 // every value back; any other reads by the rule of core/HostValue.h, which
-// gives every value the editor makes back in a new instance too. Values of
-// 0, 1 and more, and negative ones are raw values, as hosts that stored raw
-// numbers hand them back.
+// gives the values the editor makes back in a new instance too (all but a
+// few thresholds that share their host value with a neighbouring float,
+// which come back as that neighbour). Values of 0, 1 and more, and negative
+// ones are raw values, as hosts that stored raw numbers hand them back.
 float GateEffect::rawFromHost(VstInt32 index, float value) const {
     if (!(value > 0.0f && value < 1.0f))
         return value;
@@ -253,8 +254,9 @@ void GateEffect::getParameterDisplay(VstInt32 index, char* text) {
         case ParameterKind::attackCode: attackText(shown, sizeof shown, raw); break;
         case ParameterKind::time: timeText(shown, sizeof shown, raw); break;
         case ParameterKind::triggerSource:
+            // "internal" does not fit the host's text: its short word does.
             triggerSourceText(shown, sizeof shown, raw, gateNumber.load());
-            if (std::strcmp(shown, kInternalSourceText) == 0 && sizeof kInternalSourceText > kVstMaxParamStrLen)
+            if (std::strcmp(shown, kInternalSourceText) == 0)
                 copyText(shown, sizeof shown, kOwnSourceWord);
             break;
         case ParameterKind::gateNumber: gateNumberText(shown, sizeof shown, raw); break;

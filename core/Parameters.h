@@ -5,8 +5,9 @@
 // selection, the editor's texts and lists and the renderer's --set all read
 // this table (header only: the renderer links none of the plug-in's code).
 //
-// Values travel in their own units (raw values). The host sees automation as
-// raw value / 1000 and may send either form back (see GateEffect::setParameter).
+// Values travel in their own units (raw values). The host sees them as raw
+// value / 1000, in getParameter and in automation alike (core/HostValue.h),
+// and may send either form back (see GateEffect::setParameter).
 #pragma once
 
 #include <cstdint>
@@ -160,8 +161,11 @@ static_assert([] {
     for (const ParameterInfo& row : parameterTable)
         if (!fitsHostText(row.hostName) || !fitsHostText(row.unit))
             return false;
-    return true;
-}(), "every host name and unit fits the host's parameter text");
+    for (const ShortWord& s : kShortWords)
+        if (!fitsHostText(s.word))
+            return false;
+    return fitsHostText(kOwnSourceWord);
+}(), "every host name, unit and short word fits the host's parameter text");
 
 // A parameter's value in a program record.
 inline float programValue(const GateProgram& p, int index) {
