@@ -54,14 +54,6 @@ std::string quoted(const std::string& text) {
 
 std::string uri(const std::string& text) { return "<" + text + ">"; }
 
-// A parameter's name as hosts list it: the table's name, capitalised.
-std::string title(const char* name) {
-    std::string s = name;
-    if (!s.empty() && s[0] >= 'a' && s[0] <= 'z')
-        s[0] = char(s[0] - 'a' + 'A');
-    return s;
-}
-
 std::string gateName(int number) { return std::string(kGateNamePrefix) + std::to_string(number + 1); }
 
 std::string scalePoint(const std::string& label, double value) {
@@ -129,7 +121,7 @@ std::string parameterPortTurtle(int index) {
     std::string out = "    [\n        a lv2:InputPort , lv2:ControlPort ;\n";
     out += "        lv2:index " + std::to_string(parameterPort(index)) + " ;\n";
     out += "        lv2:symbol " + quoted(parameterTable[index].name) + " ;\n";
-    out += "        lv2:name " + quoted(title(parameterTable[index].name)) + " ;\n";
+    out += "        lv2:name " + quoted(parameterTable[index].hostName) + " ;\n";
     out += "        lv2:default " + number(range.defaultValue) + " ;\n";
     out += "        lv2:minimum " + number(range.min) + " ;\n";
     out += "        lv2:maximum " + number(range.max) + " ;\n";
