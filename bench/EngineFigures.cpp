@@ -16,6 +16,7 @@
 // Debian's lsp-plugins-vst) against ours loaded the same way (HW_PLUGIN).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -44,10 +45,12 @@ struct Side {
 };
 
 // Times a and b in turn and reports scale x (time per unit of a) / (time per
-// unit of b) as "figure".
+// unit of b) as "figure": the median over the iterations of the ratio within
+// each iteration, so that a burst of other work on the machine, which slows
+// one side of a few iterations, moves it little.
 void figure(benchmark::State& state, Side a, Side b, double scale = 1.0) {
     a.run(), b.run();  // caches, branch history, lazily built tables
-    double ta = 0, tb = 0;
+    std::vector<double> ratios;
     bool aFirst = true;
     for (auto _ : state) {
         Side& first = aFirst ? a : b;
@@ -61,11 +64,12 @@ void figure(benchmark::State& state, Side a, Side b, double scale = 1.0) {
         const auto t2 = Clock::now();
         const double d1 = std::chrono::duration<double>(t1 - t0).count();
         const double d2 = std::chrono::duration<double>(t2 - t1).count();
-        (aFirst ? ta : tb) += d1;
-        (aFirst ? tb : ta) += d2;
+        const double ta = aFirst ? d1 : d2, tb = aFirst ? d2 : d1;
+        ratios.push_back((ta / a.units) / (tb / b.units));
         aFirst = !aFirst;
     }
-    state.counters["figure"] = scale * (ta / a.units) / (tb / b.units);
+    std::nth_element(ratios.begin(), ratios.begin() + std::ptrdiff_t(ratios.size() / 2), ratios.end());
+    state.counters["figure"] = scale * ratios[ratios.size() / 2];
 }
 
 // ---- baselines -----------------------------------------------------------------------
