@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/EngineFixtures.h"
 #include "core/Parameters.h"
 #include "engine/ExactMath.h"
 #include "engine/GateEngine.h"
-#include "bench/EngineFixtures.h"
 
 namespace {
 
