@@ -184,9 +184,10 @@ WindowHandler* handlerOf(HWND hwnd) {
 
 // Keys belong to the host: once a list or the menu of `hwnd` is done with
 // the keyboard focus, it goes back to the window that had it before (when
-// that one is gone or unknown, to the top-level window holding ours).
+// that one is gone, unknown or another list of ours, to the top-level
+// window holding ours).
 void giveFocusBack(HWND hwnd, HWND before) {
-    if (before == nullptr || !IsWindow(before))
+    if (before == nullptr || !IsWindow(before) || IsChild(hwnd, before))
         before = GetAncestor(hwnd, GA_ROOT);
     if (before != nullptr)
         SetFocus(before);
@@ -297,6 +298,12 @@ LRESULT CALLBACK editorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     LRESULT result;
     if (commonMessage(hwnd, message, wParam, lParam, result))
         return result;
+    // A press ends with the button's release or when another window takes
+    // the mouse, also for a window its editor has left meanwhile, which
+    // must not keep the mouse from the host.
+    const bool pressEnded = (message == WM_LBUTTONUP ||
+                             (message == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) != hwnd)) &&
+                            endPress(hwnd);
     WindowHandler* h = handlerOf(hwnd);
     if (h == nullptr)
         return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -317,13 +324,12 @@ LRESULT CALLBACK editorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         h->mouseMove(x, y, keys);
         return 0;
     case WM_LBUTTONUP:
-        endPress(hwnd);
         h->mouseUp(x, y, keys);
         return 0;
     case WM_CAPTURECHANGED:
         // Another window took the mouse during a press (a menu, a dialog,
         // the system): the press ends there, at the pointer's position.
-        if (reinterpret_cast<HWND>(lParam) != hwnd && endPress(hwnd)) {
+        if (pressEnded) {
             POINT p{};
             GetCursorPos(&p);
             ScreenToClient(hwnd, &p);

@@ -679,6 +679,19 @@ void checkHostBehaviours(PluginEntry entry, HMODULE dll) {
         check(!classRegistered(dll, "Hushwarden2"), "and the class has gone with the last one");
         dispatch(e, effClose);
     }
+    // The host closes the editor in the middle of a press: its window, left
+    // behind, still lets the mouse go at the release.
+    {
+        AEffect* e = entry(editorHost);
+        Editor ed = openEditor(e);
+        const POINT handle = real::onScreen(ed.window, kThresholdX, handleRow(e->getParameter(e, 0)));
+        real::press(handle);
+        dispatch(e, effEditClose);
+        real::release({handle.x, handle.y + 30});
+        check(GetCapture() == nullptr, "an editor closed during a press lets the mouse go at the release");
+        DestroyWindow(ed.host);
+        dispatch(e, effClose);
+    }
     // effEditOpen twice without a close: one window.
     {
         AEffect* e = entry(editorHost);

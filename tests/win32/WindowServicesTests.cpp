@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Win32ModuleHold.h"
 #include "platform/win32/Win32WindowServices.h"
 #include "tests/win32/WindowTestKit.h"
 
@@ -569,12 +570,15 @@ void checkClassesOutlivedByWindows() {
     services.unregisterHelpClass();
     KIT_EQ(Win32WindowServices::counts().classes, 2, "classes in use stay while their windows live");
     KIT_EQ(Win32WindowServices::counts().brushes, 1, "and the page brush with the help class");
+    KIT_EQ(win32::heldModuleReferences(), 1, "windows of ours hold one reference on the module");
     DestroyWindow(host);
     // The last window of ours gone, a helper thread removes the classes
     // before it lets the module go.
     const DWORD start = GetTickCount();
-    while (Win32WindowServices::counts().classes != 0 && GetTickCount() - start < 5000)
+    while ((Win32WindowServices::counts().classes != 0 || win32::heldModuleReferences() != 0) &&
+           GetTickCount() - start < 5000)
         kit::pump(10);
+    KIT_EQ(win32::heldModuleReferences(), 0, "the reference goes after the last of them");
     services.destroyWindow(help);
     const Win32WindowServices::Counts counts = Win32WindowServices::counts();
     KIT_EQ(counts.classes, 0, "both classes go after the last window of theirs");
