@@ -337,7 +337,7 @@ void checkDragsEndWithTheirRelease(const Editor& ed) {
     e->setParameter(e, 0, 30.0f / 1000.0f);
     dispatch(e, effEditIdle);
     kit::pump(30);
-    const int row = handleRow(e->getParameter(e, 0));
+    const int row = handleRow(rawValue(e, 0));
     const POINT handle = real::onScreen(ed.window, kThresholdX, row);
     real::moveTo(handle);
     POINT cursor{};
@@ -346,12 +346,12 @@ void checkDragsEndWithTheirRelease(const Editor& ed) {
     real::press(handle);
     check(GetCapture() == ed.window, "a press on a fader holds the mouse for the editor window");
     real::moveTo({handle.x, handle.y + 20});
-    check(e->getParameter(e, 0) == valueAtRow(row + 20), "the real drag follows the pointer");
+    check(rawValue(e, 0) == valueAtRow(row + 20), "the real drag follows the pointer");
     RECT frame;
     GetWindowRect(ed.host, &frame);
     const POINT outside{frame.left - 80, frame.bottom + 60};
     real::moveTo(outside);
-    KIT_EQ(e->getParameter(e, 0), 60.0f, "dragged out below the window, the threshold follows to its bottom");
+    KIT_EQ(rawValue(e, 0), 60.0f, "dragged out below the window, the threshold follows to its bottom");
     real::release(outside);
     check(GetCapture() == nullptr, "the release outside the window lets the mouse go");
     // The click that once moved the threshold: on the gate state display,
@@ -360,8 +360,8 @@ void checkDragsEndWithTheirRelease(const Editor& ed) {
     real::press(gate);
     real::moveTo({gate.x, gate.y + 2});
     real::release({gate.x, gate.y + 2});
-    KIT_EQ(e->getParameter(e, 0), 60.0f, "a later click with a wobble on the gate state display leaves the threshold");
-    check(e->getParameter(e, 7) == 31.25f, "and sets the softgate of its row");
+    KIT_EQ(rawValue(e, 0), 60.0f, "a later click with a wobble on the gate state display leaves the threshold");
+    check(rawValue(e, 7) == 31.25f, "and sets the softgate of its row");
 
     // Another window takes the mouse in the middle of a drag.
     const POINT top = real::onScreen(ed.window, kThresholdX, handleRow(60.0f));
@@ -370,9 +370,9 @@ void checkDragsEndWithTheirRelease(const Editor& ed) {
     kit::pump(30);
     ReleaseCapture();
     real::moveTo({top.x, top.y - 40});
-    KIT_EQ(e->getParameter(e, 0), 60.0f, "once another window took the mouse, moving with the button held drags nothing");
+    KIT_EQ(rawValue(e, 0), 60.0f, "once another window took the mouse, moving with the button held drags nothing");
     real::release({top.x, top.y - 40});
-    KIT_EQ(e->getParameter(e, 0), 60.0f, "nor does the release");
+    KIT_EQ(rawValue(e, 0), 60.0f, "nor does the release");
     checkPicture(ed, "after the real drags the window matches the picture");
 }
 
@@ -479,7 +479,7 @@ void checkMenuOnEveryMonitor(PluginEntry entry) {
 // Home and the arrows change nothing; the same after the context menu.
 void checkListsGiveTheKeysBack(const Editor& ed) {
     AEffect* e = ed.effect;
-    const int own = int(e->getParameter(e, 5));
+    const int own = int(rawValue(e, 5));
     const struct {
         int id;
         int parameter;
@@ -510,11 +510,11 @@ void checkListsGiveTheKeysBack(const Editor& ed) {
         SendMessageA(info.hwndList, LB_GETITEMRECT, WPARAM(c.item), reinterpret_cast<LPARAM>(&item));
         MapWindowPoints(info.hwndList, nullptr, reinterpret_cast<POINT*>(&item), 2);
         real::click({(item.left + item.right) / 2, (item.top + item.bottom) / 2});
-        KIT_EQ(int(e->getParameter(e, c.parameter)), c.item, c.what);
+        KIT_EQ(int(rawValue(e, c.parameter)), c.item, c.what);
         check(GetFocus() == ed.host, "after a mouse choice the keys go back to the window that had them");
         for (WORD vk : {VK_END, VK_HOME, VK_DOWN, VK_UP, VK_NEXT})
             real::key(vk);
-        KIT_EQ(int(e->getParameter(e, c.parameter)), c.item, "End, Home and the arrows change nothing");
+        KIT_EQ(int(rawValue(e, c.parameter)), c.item, "End, Home and the arrows change nothing");
         KIT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), c.item, "and the list still shows the choice");
 
         real::click(boxMiddle);
@@ -522,7 +522,7 @@ void checkListsGiveTheKeysBack(const Editor& ed) {
         check(!IsWindowVisible(info.hwndList), "a second click on the box closes the dropped list");
         check(GetFocus() == ed.host, "closed without a choice, the keys go back too");
         real::key(VK_END);
-        KIT_EQ(int(e->getParameter(e, c.parameter)), c.item, "and End changes nothing");
+        KIT_EQ(int(rawValue(e, c.parameter)), c.item, "and End changes nothing");
     }
 
     real::focusHost(ed.host);
@@ -685,7 +685,7 @@ void checkHostBehaviours(PluginEntry entry, HMODULE dll) {
     {
         AEffect* e = entry(editorHost);
         Editor ed = openEditor(e);
-        const POINT handle = real::onScreen(ed.window, kThresholdX, handleRow(e->getParameter(e, 0)));
+        const POINT handle = real::onScreen(ed.window, kThresholdX, handleRow(rawValue(e, 0)));
         real::press(handle);
         dispatch(e, effEditClose);
         real::release({handle.x, handle.y + 30});
