@@ -682,16 +682,23 @@ void checkHostBehaviours(PluginEntry entry, HMODULE dll) {
     }
     // The host closes the editor in the middle of a press: its window, left
     // behind, still lets the mouse go at the release.
+    // (Another editor stays open, so the last close does not destroy it.)
     {
+        AEffect* other = entry(editorHost);
+        Editor open = openEditor(other, 100, 500);
         AEffect* e = entry(editorHost);
         Editor ed = openEditor(e);
         const POINT handle = real::onScreen(ed.window, kThresholdX, handleRow(rawValue(e, 0)));
         real::press(handle);
         dispatch(e, effEditClose);
+        check(IsWindow(ed.window) != FALSE, "the closed editor's window stays with the host's");
         real::release({handle.x, handle.y + 30});
         check(GetCapture() == nullptr, "an editor closed during a press lets the mouse go at the release");
         DestroyWindow(ed.host);
         dispatch(e, effClose);
+        dispatch(other, effEditClose);
+        DestroyWindow(open.host);
+        dispatch(other, effClose);
     }
     // effEditOpen twice without a close: one window.
     {
