@@ -338,13 +338,9 @@ LRESULT CALLBACK editorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_CONTEXTMENU: {
         // Screen coordinates, negative on a monitor left of or above the
-        // primary one; both 0xFFFF: asked for from the keyboard, shown at the
-        // window.
+        // primary one; both halves 0xFFFF (-1, -1): asked for from the
+        // keyboard, which the editor answers with no menu.
         POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (LOWORD(lParam) == 0xFFFF && HIWORD(lParam) == 0xFFFF) {
-            at = POINT{0, 0};
-            ClientToScreen(hwnd, &at);
-        }
         HWND before = GetFocus();
         h->contextMenu(int(at.x), int(at.y));
         if (before != hwnd && IsWindow(hwnd) && GetFocus() == hwnd)

@@ -167,10 +167,8 @@ void checkChildWindow() {
     SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(31, 41));
     check(handler.ups == 1 && handler.lastKeys == 0, "a release arrives");
     SendMessageA(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(0xFFFF, 0xFFFF));
-    POINT corner{0, 0};
-    ClientToScreen(hwnd, &corner);
-    check(handler.menuX == corner.x && handler.menuY == corner.y,
-          "a keyboard context menu arrives at the window's client origin");
+    check(handler.menuX == -1 && handler.menuY == -1, "a keyboard context menu arrives as (-1, -1)", handler.menuX,
+          handler.menuY);
     SendMessageA(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(-300, -20));
     check(handler.menuX == -300 && handler.menuY == -20, "menu coordinates are signed", handler.menuX,
           handler.menuY);
