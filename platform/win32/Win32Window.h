@@ -46,6 +46,9 @@ struct Win32Window final : WindowCanvas {
     // Timers started on this window (bit k: id k, for ids 0..31), for the
     // backend's count.
     unsigned timers = 0;
+    // Its owner has left it: no back buffer is made again, and paints show
+    // the class background.
+    bool surfacesReleased = false;
 };
 
 // The record of a window of ours; null for any other window.
