@@ -13,3 +13,5 @@ inline VstIntPtr VSTCALLBACK editorHost(AEffect*, VstInt32 opcode, VstInt32, Vst
 }
 
 void runEditorWindowTests(PluginEntry entry, HMODULE dll);
+// handleReuse: only the check that takes a window handle's reuse (minutes).
+void runEditorWindowListTests(PluginEntry entry, bool handleReuse = false);
