@@ -7,8 +7,10 @@
 # plot's text, clang with its sanitizer and libFuzzer runtimes for the
 # fuzz targets, and xcb for the Linux editor (with XTest and X-Resource for
 # its tests), and Python for turning the Windows editor picture into a PNG
-# (scripts/editor-win32-picture.sh). Does nothing for packages already
-# installed.
+# (scripts/editor-win32-picture.sh), and for the speed figures
+# (bench/engine-figures.sh) sox, the plain file copy the renderer is timed
+# against, and LSP's VST 2 plug-ins, whose stereo gate is the peer the engine
+# is timed against. Does nothing for packages already installed.
 set -euo pipefail
 packages=(
   cmake make g++ binutils pkg-config file
@@ -19,6 +21,7 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine32:i386 wine64
   xvfb xauth python3
+  sox lsp-plugins-vst
   libxcb1-dev libxcb-xtest0-dev libxcb-res0-dev
 )
 sudo=""
