@@ -112,7 +112,9 @@ HWND makeHostWindow(bool messageOnly = false) {
 // A host window that comes to carry the handle of an editor window the DLL
 // still lists: the system reuses a destroyed window's handle after enough
 // creations (its generation, the handle's upper 16 bits, wraps). The last
-// close must leave that window alone.
+// close must leave that window alone. Wine's handle table is its server's,
+// shared by every process of the prefix: run alone in a prefix, as other
+// processes' windows take the freed handles in between.
 void checkReusedHandleIsNotDestroyed(PluginEntry entry) {
     AEffect* first = entry(editorHost);
     AEffect* second = entry(editorHost);
