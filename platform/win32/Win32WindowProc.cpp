@@ -62,9 +62,11 @@ void paint(HWND hwnd) {
             blit(hwnd, dc, w->back, r);
         }
     } else if (dc != nullptr && w != nullptr && w->back.valid()) {
-        // A window its editor has left (the host destroys it later) keeps
-        // showing what was last drawn.
         blit(hwnd, dc, w->back, r);
+    } else if (dc != nullptr) {
+        // A window its editor has left (the host destroys it later): the
+        // class background, as nothing erases it otherwise.
+        FillRect(dc, &r, reinterpret_cast<HBRUSH>(GetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND)));
     }
     EndPaint(hwnd, &ps);
 }
@@ -252,6 +254,8 @@ WindowHandler* Win32Window::handler() const {
 }
 
 bool Win32Window::ensureBackBuffer() {
+    if (surfacesReleased)
+        return false;
     RECT c;
     GetClientRect(hwnd, &c);
     if (c.right <= 0 || c.bottom <= 0)

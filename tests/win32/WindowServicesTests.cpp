@@ -206,6 +206,15 @@ void checkChildWindow() {
     UpdateWindow(hwnd);
     KIT_EQ(handler.paints.size(), paintsBefore, "nor paints");
     KIT_EQ(kit::readClient(hwnd).at(120, 110), 0x010203u, "and its last picture stays on the screen");
+    // With its surfaces released it shows the class background and draws nothing.
+    check(services.isEditorWindow(child), "the child is an editor window of these services");
+    services.releaseSurfaces(child);
+    UpdateWindow(hwnd);
+    const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+    const std::uint32_t background = std::uint32_t(GetRValue(frame)) << 16 | GetGValue(frame) << 8 | GetBValue(frame);
+    KIT_EQ(kit::readClient(hwnd).at(120, 110), background, "a window whose surfaces went shows the class background");
+    check(services.canvas(child) != nullptr && services.canvas(child)->beginDraw() == nullptr,
+          "and its canvas gives no surface");
     services.setHandler(child, &handler);
 
     // The host destroying its frame destroys the child; the handler hears it once.
