@@ -91,7 +91,7 @@ void AudioEffectX::setEditor(AEffEditor* newEditor) {
 void AudioEffectX::setParameterAutomated(VstInt32 index, float value) {
     setParameter(index, value);
     if (audioMaster != nullptr)
-        audioMaster(&cEffect, audioMasterAutomate, index, 0, nullptr, value / 1000.0f);
+        audioMaster(&cEffect, audioMasterAutomate, index, 0, nullptr, automationValue(value));
 }
 
 void AudioEffectX::setInitialDelay(VstInt32 delay) {

@@ -49,7 +49,10 @@ public:
     // Services for the effect.
     // Sets the parameter in raw units, then reports raw / 1000 to the host.
     void setParameterAutomated(VstInt32 index, float value);
+    // The value automation reports to the host for a raw parameter value.
+    static float automationValue(float raw) { return raw / 1000.0f; }
     void setInitialDelay(VstInt32 delay);
+    VstInt32 getInitialDelay() const { return __atomic_load_n(&cEffect.initialDelay, __ATOMIC_RELAXED); }
     float getSampleRate() const { return sampleRate.load(); }
     VstInt32 getBlockSize() const { return blockSize.load(); }
     AEffEditor* getEditor() const { return editor; }

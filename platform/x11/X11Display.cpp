@@ -9,11 +9,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/x11/LibraryPin.h"
+
 namespace x11 {
 
 namespace {
 
 thread_local int lockDepth = 0;
+// Turns this thread is inside (a host's idle call takes them on its thread).
+thread_local int turnDepth = 0;
+
+std::int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Handles carry a tag above 32 bits, so that no X window id (29 bits) is
 // ever taken for one of ours.
@@ -269,7 +278,8 @@ bool Display::ensureOpen() {
 
     stopping.store(false);
     closeWanted = false;
-    thread = std::thread([this] { run(); });
+    runner = std::make_shared<Runner>();
+    thread = std::thread([this, me = runner] { run(me); });
     threadId = thread.get_id();
     // Named, so that it reads as the plug-in's in a host's debugger.
     pthread_setname_np(thread.native_handle(), "hushwarden-x11");
@@ -279,7 +289,7 @@ bool Display::ensureOpen() {
 void Display::closeIfUnused(bool force) {
     if (connection == nullptr)
         return;
-    if (onEventThread()) {
+    if (takesTurnsHere()) {
         closeWanted = true;
         return;
     }
@@ -287,8 +297,24 @@ void Display::closeIfUnused(bool force) {
         shutDown();
 }
 
+bool Display::takesTurnsHere() const { return onEventThread() || turnDepth > 0; }
+
+void Display::hostIdle() {
+    hostIdleAt.store(steadyNanoseconds());
+    if (connection != nullptr && !broken && !stopping.load())
+        turn();
+}
+
+int Display::msWhileHostIdles() const {
+    const std::int64_t last = hostIdleAt.load();
+    if (last == 0)
+        return 0;
+    const std::int64_t left = last + std::int64_t(kHostIdleLapseMs) * 1000000 - steadyNanoseconds();
+    return left > 0 ? int(left / 1000000) + 1 : 0;
+}
+
 void Display::hostCallEnds() {
-    if (connection == nullptr || onEventThread() || endingHostCall)
+    if (connection == nullptr || takesTurnsHere() || endingHostCall)
         return;
     endingHostCall = true;
     if (closeWanted && windows.empty())
@@ -306,7 +332,16 @@ void Display::shutDown() {
     // The event thread sees that without the lock, unless it waits inside a
     // modal box: then it needs the lock once more to return from the box,
     // and nobody else gets it meanwhile (this thread may hold other locks).
-    if (modalWaits.load() == 0) {
+    if (runner != nullptr && runner->callingHost.load()) {
+        // Inside a call into the host, which may be waiting for this very
+        // thread (a host lock held around its call into us): the event
+        // thread ends by itself once the host lets it go, with the library
+        // kept loaded for it.
+        runner->retired.store(true);
+        keepLibraryLoaded();
+        if (thread.joinable())
+            thread.detach();
+    } else if (modalWaits.load() == 0) {
         if (thread.joinable())
             thread.join();
     } else {
@@ -328,6 +363,7 @@ void Display::shutDown() {
     close(wakePipe[1]);
     wakePipe[0] = wakePipe[1] = -1;
     threadId = {};
+    runner.reset();
     closeWanted = false;
     broken = false;
     stopping.store(false);
@@ -563,8 +599,9 @@ unsigned Display::keysymOf(xcb_keycode_t code) const {
 
 // ---- the event thread ----------------------------------------------------------
 
-bool Display::waitForEvents(int timeoutMs) {
-    pollfd fds[2] = {{wakePipe[0], POLLIN, 0}, {broken ? -1 : xcb_get_file_descriptor(connection), POLLIN, 0}};
+bool Display::waitForEvents(int timeoutMs, bool withConnection) {
+    const int fd = broken || !withConnection ? -1 : xcb_get_file_descriptor(connection);
+    pollfd fds[2] = {{wakePipe[0], POLLIN, 0}, {fd, POLLIN, 0}};
     const int ready = poll(fds, 2, timeoutMs);
     if (ready > 0 && (fds[0].revents & POLLIN)) {
         char drain[64];
@@ -574,23 +611,39 @@ bool Display::waitForEvents(int timeoutMs) {
     return ready > 0;
 }
 
-void Display::run() {
-    while (!stopping.load()) {
+void Display::run(std::shared_ptr<Runner> me) {
+    auto going = [&] { return stopping.load() || me->retired.load(); };
+    while (!going()) {
+        // While the host idles the editor, its idle calls take the turns
+        // and read the connection: this thread only watches for them to stop.
+        if (const int idling = msWhileHostIdles()) {
+            waitForEvents(idling, false);
+            continue;
+        }
         waitForEvents(nextTimeoutMs.load());
         if (!uiLock().lockUnlessStopping(stopping))
             return;
-        if (stopping.load()) {
+        if (going()) {
             uiLock().releaseAll();
             return;
         }
-        turn();
+        if (msWhileHostIdles() == 0)
+            turn();
         uiLock().releaseAll();
+        me->callingHost.store(true);
+        while (!going() && hostCalls.runOne()) {
+        }
+        me->callingHost.store(false);
     }
 }
 
 void Display::turn() {
     if (connection == nullptr || broken)
         return;
+    struct Depth {
+        Depth() { ++turnDepth; }
+        ~Depth() { --turnDepth; }
+    } depth;
     // Once the display is going away (a host thread waits for this thread
     // to end, maybe holding other locks), no handler runs any more.
     auto going = [this] { return connection == nullptr || stopping.load(); };

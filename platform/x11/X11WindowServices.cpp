@@ -414,6 +414,27 @@ public:
     void enterUserInterface() override { uiLock().lock(); }
     void leaveUserInterface() override { uiLock().unlock(); }
 
+    void callHost(const void* owner, std::function<void()> call) override {
+        if (uiLock().heldHere())
+            Display::instance().hostCalls.add(owner, std::move(call));
+        else
+            call();
+    }
+
+    void forgetHostCalls(const void* owner) override { Display::instance().hostCalls.forget(owner); }
+
+    void makeHostCalls() override {
+        if (uiLock().heldHere())
+            return;
+        while (Display::instance().hostCalls.runOne()) {
+        }
+    }
+
+    void hostIdle() override {
+        UiGuard guard;
+        Display::instance().hostIdle();
+    }
+
     ~X11WindowServices() = default;
 
     State state() {
