@@ -11,72 +11,20 @@
 #include <thread>
 
 #include "platform/widgets/DropListPopup.h"
-#include "platform/widgets/PopupMenuView.h"
 #include "platform/widgets/ScrollBarView.h"
 #include "tests/editor/PngFile.h"
-#include "tests/x11/PluginFixture.h"
+#include "tests/x11/EditorFixture.h"
 
 namespace {
 
 constexpr unsigned kReturn = 0xff0d;
 constexpr unsigned kEscape = 0xff1b;
 
-const MenuItem kContextMenu[] = {
-    {MenuItem::submenu, "Look Ahead", 0, 3}, {MenuItem::command, "0 ms", 40002, 0},
-    {MenuItem::command, "5 ms", 40003, 0},   {MenuItem::command, "10 ms", 40004, 0},
-    {MenuItem::separator, nullptr, 0, 0},    {MenuItem::command, "Info", 40005, 0},
-    {MenuItem::command, "Help", 40006, 0},
-};
-
 constexpr Colour kHeadingBand{220, 242, 255};
 constexpr Colour kEntryBand{240, 240, 240};
 constexpr Colour kPaper{255, 255, 255};
 
 }  // namespace
-
-// The menu font of the library's popups, and the menu's levels laid out in it.
-struct MenuLayout {
-    MenuLayout() { font.create(14, 5); }
-    Font font;
-};
-
-class EditorTest : public PluginTest, private MenuLayout {
-protected:
-    void SetUp() override {
-        PluginTest::SetUp();
-        ASSERT_TRUE(font.valid());
-    }
-
-    // The context menu by the right button; its top level's origin.
-    bool openContextMenu(int x, int y) {
-        host->click(originX + x, originY + y, 3);
-        if (!xtest::waitFor([&] { return host->popups().size() == 1; }))
-            return false;
-        host->rootOrigin(host->popups()[0], menuX, menuY);
-        return true;
-    }
-    void chooseTopLevel(int entry) {
-        const Rect r = top.entryRect(entry);
-        host->click(menuX + r.left + 10, menuY + r.top + r.height() / 2);
-    }
-    bool dropList(const Rect& box) {
-        host->click(originX + box.left + 20, originY + box.top + 10);
-        if (!xtest::waitFor([&] { return host->popups().size() == 1; }))
-            return false;
-        host->rootOrigin(host->popups()[0], listX, listY);
-        return true;
-    }
-    void chooseListItem(int k) { host->click(listX + 10, listY + 1 + k * 16 + 8); }
-
-    Colour helpPixel(xcb_window_t help, int x, int y) {
-        Surface s;
-        return host->read(help, {x, y, x + 1, y + 1}, s) ? s.colourAt(0, 0) : Colour{1, 2, 3};
-    }
-
-    widgets::PopupMenuView top{kContextMenu, 0, 7, font};
-    widgets::PopupMenuView sub{kContextMenu, 1, 3, font};
-    int menuX = 0, menuY = 0, listX = 0, listY = 0;
-};
 
 TEST_F(EditorTest, OpensAsAChildOfTheHostsWindowIdAndShowsTheLibrarysOwnPicture) {
     const xcb_window_t child = openEditor(frame);

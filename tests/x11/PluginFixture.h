@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -21,7 +22,7 @@
 
 class PluginTest : public ::testing::Test {
 protected:
-    static VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*,
+    static VstIntPtr VSTCALLBACK hostCallback(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr, void*,
                                               float opt) {
         if (opcode == audioMasterVersion)
             return 2400;
@@ -29,7 +30,23 @@ protected:
             std::lock_guard<std::mutex> lock(automationMutex());
             automation().emplace_back(index, opt);
         }
+        if (opcode == audioMasterIOChanged) {
+            std::lock_guard<std::mutex> lock(automationMutex());
+            latencyReports().push_back(e != nullptr ? __atomic_load_n(&e->initialDelay, __ATOMIC_RELAXED) : -1);
+        }
+        if (answer())
+            answer()(e, opcode);
         return 0;
+    }
+    // What a test's host does in its callback, after the records.
+    static std::function<void(AEffect*, VstInt32 opcode)>& answer() {
+        static std::function<void(AEffect*, VstInt32)> f;
+        return f;
+    }
+    // The latency the record held at each audioMasterIOChanged.
+    static std::vector<VstInt32>& latencyReports() {
+        static std::vector<VstInt32> list;
+        return list;
     }
     static std::mutex& automationMutex() {
         static std::mutex m;
@@ -57,7 +74,9 @@ protected:
         {
             std::lock_guard<std::mutex> lock(automationMutex());
             automation().clear();
+            latencyReports().clear();
         }
+        answer() = nullptr;
         library = dlopen(HW_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
         entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(library, "main"));
@@ -71,6 +90,7 @@ protected:
     }
 
     void TearDown() override {
+        answer() = nullptr;
         if (effect != nullptr)
             dispatch(effClose);
         if (host != nullptr) {
