@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/x11/LibraryPin.h"
+#include "platform/x11/X11Link.h"
 
 namespace x11 {
 
@@ -207,74 +208,43 @@ bool Display::ensureOpen() {
         return !broken;
     if (stopping.load())
         return false;
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return false;
+    // Bounded, but with whatever locks the caller holds: hosts' editor
+    // opens connect beforehand, in prepareWindows, holding none.
+    std::unique_ptr<Link> link = connectToDisplay();
+    return link != nullptr && adopt(*link);
+}
+
+bool Display::prepare() {
+    {
+        UiGuard guard;
+        if (connection != nullptr)
+            return !broken;
     }
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
-    for (int k = 0; k < screenNumber && it.rem > 0; ++k)
-        xcb_screen_next(&it);
-    xcb_screen_t* s = it.rem > 0 ? it.data : nullptr;
-    // The surfaces are 0x00RRGGBB words: a 24-bit true colour screen with
-    // 32-bit pixels takes them as they are.
-    bool usable = s != nullptr && s->root_depth == 24;
-    bool pixels32 = false;
-    for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem > 0; xcb_format_next(&f))
-        if (f.data->depth == 24 && f.data->bits_per_pixel == 32)
-            pixels32 = true;
-    bool trueColour = false;
-    if (usable)
-        for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(s); d.rem > 0; xcb_depth_next(&d))
-            for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem > 0;
-                 xcb_visualtype_next(&v))
-                if (v.data->visual_id == s->root_visual && v.data->red_mask == 0xff0000 &&
-                    v.data->green_mask == 0xff00 && v.data->blue_mask == 0xff)
-                    trueColour = true;
-    if (!usable || !pixels32 || !trueColour || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST ||
-        pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        xcb_disconnect(c);
+    std::unique_ptr<Link> link = connectToDisplay();
+    if (link == nullptr)
         return false;
-    }
-    connection = c;
-    screen = s;
+    UiGuard guard;
+    if (connection != nullptr)
+        return !broken;  // another thread connected meanwhile; this link goes
+    return !stopping.load() && adopt(*link);
+}
+
+bool Display::adopt(Link& link) {
+    if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        return false;
+    connection = link.connection;
+    link.connection = nullptr;
+    screen = link.screen;
+    atoms = link.atoms;
+    maxRequestBytes = link.maxRequestBytes;
+    keysyms = std::move(link.keysyms);
+    keysymsPerCode = link.keysymsPerCode;
+    minKeycode = link.minKeycode;
     broken = false;
 
-    static const char* const names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_NAME", "WM_CLASS",
-                                        "WM_TRANSIENT_FOR", "WM_NORMAL_HINTS", "UTF8_STRING", "_NET_WM_NAME",
-                                        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE",
-                                        "_NET_WM_STATE_MODAL", "_NET_ACTIVE_WINDOW", "WM_STATE"};
-    constexpr int count = sizeof names / sizeof names[0];
-    static_assert(sizeof(Atoms) == count * sizeof(xcb_atom_t));
-    xcb_intern_atom_cookie_t cookies[count];
-    for (int k = 0; k < count; ++k)
-        cookies[k] = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(names[k])), names[k]);
-    xcb_atom_t* atomList = reinterpret_cast<xcb_atom_t*>(&atoms);
-    for (int k = 0; k < count; ++k) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookies[k], nullptr);
-        atomList[k] = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-    }
-
-    gc = xcb_generate_id(c);
+    gc = xcb_generate_id(connection);
     const std::uint32_t noExposures = 0;
-    xcb_create_gc(c, gc, s->root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    maxRequestBytes = std::size_t(xcb_get_maximum_request_length(c)) * 4;
-
-    minKeycode = setup->min_keycode;
-    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
-        c, xcb_get_keyboard_mapping(c, setup->min_keycode, std::uint8_t(setup->max_keycode - setup->min_keycode + 1)),
-        nullptr);
-    keysyms.clear();
-    keysymsPerCode = 0;
-    if (map != nullptr) {
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-        keysyms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(map));
-        keysymsPerCode = map->keysyms_per_keycode;
-        std::free(map);
-    }
+    xcb_create_gc(connection, gc, screen->root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
 
     stopping.store(false);
     closeWanted = false;

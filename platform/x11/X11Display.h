@@ -44,6 +44,7 @@
 
 #include "platform/WindowServices.h"
 #include "platform/x11/HostCalls.h"
+#include "platform/x11/X11Link.h"
 
 namespace x11 {
 
@@ -155,11 +156,6 @@ struct UiGuard {
     UiGuard& operator=(const UiGuard&) = delete;
 };
 
-struct Atoms {
-    xcb_atom_t wmProtocols, wmDeleteWindow, wmName, wmClass, wmTransientFor, wmNormalHints, utf8String,
-        netWmName, netWmWindowType, netWmWindowTypeDialog, netWmState, netWmStateModal, netActiveWindow, wmState;
-};
-
 class Display {
 public:
     // How long after a host's last effEditIdle the event thread takes over.
@@ -168,8 +164,12 @@ public:
     static Display& instance();
 
     // Opens the connection and starts the event thread when they are not
-    // there; false when there is no usable display. Under the lock.
+    // there; false when there is no usable display or it does not answer
+    // in time (X11Link.h). Under the lock.
     bool ensureOpen();
+    // The same without the lock, for a caller that holds no lock: the wait
+    // for the server holds up nobody.
+    bool prepare();
     // Closes the connection when no window needs it (or, with force, after
     // destroying every window). Not on the event thread: asked for there,
     // it happens at the next host call. Under the lock.
@@ -242,6 +242,7 @@ private:
         std::atomic<bool> callingHost{false};
     };
 
+    bool adopt(Link& link);
     void shutDown();
     void run(std::shared_ptr<Runner> me);
     // Milliseconds left before the event thread takes over from an idling host; 0 when it has.

@@ -430,6 +430,8 @@ public:
         }
     }
 
+    bool prepareWindows() override { return Display::instance().prepare(); }
+
     void hostIdle() override {
         UiGuard guard;
         Display::instance().hostIdle();
