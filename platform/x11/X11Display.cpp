@@ -77,6 +77,8 @@ unsigned buttonKey(int button) {
 }
 
 constexpr unsigned kKeysymMenu = 0xff67;
+constexpr unsigned kKeysymPageUp = 0xff55;
+constexpr unsigned kKeysymPageDown = 0xff56;
 constexpr unsigned kKeysymF10 = 0xffc7;
 
 }  // namespace
@@ -381,7 +383,9 @@ Window* Display::create(Kind kind, xcb_window_t parentId, WindowHandle parent, i
     w->parent = parent;
     w->handler = handler;
     w->id = xcb_generate_id(connection);
-    const std::uint32_t events = kind == Kind::frame ? std::uint32_t(XCB_EVENT_MASK_STRUCTURE_NOTIFY) : kInputEvents;
+    // A frame hears the keys typed while it has the focus, for its client.
+    const std::uint32_t events =
+        kind == Kind::frame ? std::uint32_t(XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS) : kInputEvents;
     // back pixel, border pixel, override-redirect, event mask, colour map:
     // our own depth and visual, whatever the parent's are.
     const std::uint32_t values[] = {0, 0, kind == Kind::popup ? 1u : 0u, events, screen->default_colormap};
@@ -503,6 +507,19 @@ bool Display::origin(const Window& w, int& x, int& y) {
     return true;
 }
 
+bool Display::rootGeometry(xcb_window_t id, Rect& r) {
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, screen->root, 0, 0), nullptr);
+    const bool known = g != nullptr && t != nullptr;
+    if (known)
+        r = rectAt(t->dst_x - g->border_width, t->dst_y - g->border_width, g->width + 2 * g->border_width,
+                   g->height + 2 * g->border_width);
+    std::free(g);
+    std::free(t);
+    return known;
+}
+
 xcb_window_t Display::topLevelAncestor(xcb_window_t id) {
     for (int depth = 0; depth < 64 && id != 0; ++depth) {
         xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
@@ -531,10 +548,13 @@ void Display::setProtocols(xcb_window_t id) {
                         &atoms.wmDeleteWindow);
 }
 
-void Display::setFixedSize(xcb_window_t id, int width, int height) {
-    // WM_SIZE_HINTS: flags (program size, minimum, maximum), then the fields.
+void Display::setFixedSize(xcb_window_t id, int width, int height, bool placed, int x, int y) {
+    // WM_SIZE_HINTS: flags (program size, minimum, maximum, and the
+    // program's position when placed), then the fields.
     std::uint32_t hints[18] = {};
-    hints[0] = (1u << 3) | (1u << 4) | (1u << 5);
+    hints[0] = (1u << 3) | (1u << 4) | (1u << 5) | (placed ? 1u << 2 : 0u);
+    hints[1] = std::uint32_t(x);
+    hints[2] = std::uint32_t(y);
     hints[3] = hints[5] = hints[7] = std::uint32_t(width);
     hints[4] = hints[6] = hints[8] = std::uint32_t(height);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
@@ -768,11 +788,17 @@ void Display::handle(xcb_generic_event_t* event) {
     case XCB_KEY_PRESS: {
         auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
         Window* w = findById(e->event);
+        if (w != nullptr && w->kind == Kind::frame)
+            w = find(w->client);
         if (w == nullptr)
             return;
         const unsigned keysym = keysymOf(e->detail);
         if (w->part != nullptr) {
             w->part->key(keysym);
+        } else if (w->handler != nullptr && w->frame != 0 && modalWindow == 0 &&
+                   (keysym == kKeysymPageUp || keysym == kKeysymPageDown)) {
+            // A window with a scroll bar pages with the keys, as its bar does.
+            w->handler->scroll(keysym == kKeysymPageUp ? scrollPageUp : scrollPageDown, 0);
         } else if (w->handler != nullptr && modalWindow == 0 &&
                    (keysym == kKeysymMenu || (keysym == kKeysymF10 && (e->state & XCB_KEY_BUT_MASK_SHIFT)))) {
             // A context menu asked for from the keyboard.

@@ -202,7 +202,10 @@ public:
     xcb_window_t topLevelAncestor(xcb_window_t id);
     void setTitle(xcb_window_t id, const char* title, const char* instanceAndClass, int classLength);
     void setProtocols(xcb_window_t id);
-    void setFixedSize(xcb_window_t id, int width, int height);
+    // With `placed`, the window manager is asked to keep the window at (x, y).
+    void setFixedSize(xcb_window_t id, int width, int height, bool placed = false, int x = 0, int y = 0);
+    // A window's place on the screen and its size; false when the server cannot say.
+    bool rootGeometry(xcb_window_t id, Rect& r);
     // A popup takes the pointer and the keyboard while it is open, as the
     // system's lists and menus do.
     bool grabPointer(xcb_window_t id);

@@ -179,6 +179,57 @@ TEST_F(EditorTest, ContextMenuSetsTheLookAheadAndOpensTheHelpWindow) {
     EXPECT_EQ(host->windowsTitled("Hushwarden Help").size(), 1u);
 }
 
+// The help window opens beside the host's window that holds the editor
+// (at its right, else at its left when the screen ends there), and pages
+// with Page Down and Page Up as with its bar.
+TEST_F(EditorTest, HelpWindowOpensBesideTheHostsWindowAndPagesWithTheKeys) {
+    struct Case {
+        int hostX, hostY;
+        int helpX, helpY;
+    };
+    // The help frame is 354 x 459; the screen 1280 x 1024.
+    const Case cases[] = {{20, 30, 420, 30}, {860, 60, 506, 60}, {500, 800, 900, 565}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hostX);
+        const xcb_window_t hostFrame = host->makeWindow(400, 320, c.hostX, c.hostY);
+        ASSERT_NE(openEditor(hostFrame), 0u);
+        host->click(originX + 310, originY + 190);  // the help mark
+        ASSERT_TRUE(xtest::waitFor([&] { return host->windowsTitled("Hushwarden Help").size() == 1; }));
+        const xcb_window_t help = host->windowsTitled("Hushwarden Help")[0];
+        ASSERT_TRUE(xtest::waitFor([&] { return host->viewable(help); }));
+        int hx = 0, hy = 0;
+        host->rootOrigin(help, hx, hy);
+        EXPECT_EQ(hx, c.helpX);
+        EXPECT_EQ(hy, c.helpY);
+        ASSERT_TRUE(xtest::waitFor([&] { return helpPixel(help, 1, 60) == Colour{220, 242, 255}; }));
+
+        // Keys go where the pointer is, as without a window manager.
+        xcb_set_input_focus(host->connection(), XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            XCB_CURRENT_TIME);
+        host->moveTo(hx + 100, hy + 200);
+        Surface top, paged;
+        ASSERT_TRUE(host->read(help, top));
+        auto same = [&](const Surface& a) {
+            Surface now;
+            if (!host->read(help, now))
+                return false;
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width() - widgets::ScrollBarView::kWidth; ++x)
+                    if (now.pixel(x, y) != a.pixel(x, y))
+                        return false;
+            return true;
+        };
+        host->key(0xff56);  // Page Down
+        ASSERT_TRUE(xtest::waitFor([&] { return !same(top); })) << "Page Down did not scroll";
+        host->key(0xff55);  // Page Up
+        EXPECT_TRUE(xtest::waitFor([&] { return same(top); })) << "Page Up did not come back to the top";
+        host->askToClose(help);
+        ASSERT_TRUE(xtest::waitFor([&] { return host->windowsTitled("Hushwarden Help").empty(); }));
+        dispatch(effEditClose);
+        host->destroyWindow(hostFrame);
+    }
+}
+
 TEST_F(EditorTest, InfoBoxShowsAndClosesWithReturnOrEscape) {
     const xcb_window_t child = openEditor(frame);
     ASSERT_NE(child, 0u);
