@@ -62,7 +62,7 @@ VstIntPtr GateEffectEdit::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr 
     WindowServices& services = windowServices();
     // What may take a while (a display that is slow to answer) happens
     // before the call takes any lock another instance needs.
-    if (opcode == effEditOpen && !services.prepareWindows())
+    if (opcode == effEditOpen && (getEditor() == nullptr || !services.prepareWindows()))
         return 0;
     VstIntPtr result = 0;
     {
