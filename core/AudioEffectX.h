@@ -33,6 +33,9 @@ public:
         if (name != nullptr)
             name[0] = '\0';
     }
+    // The name of a program by number into a buffer of kVstMaxProgNameLen;
+    // false, writing nothing, when there is no such program.
+    virtual bool getProgramNameIndexed(VstInt32, VstInt32, char*) { return false; }
     virtual void getParameterLabel(VstInt32, char*) {}
     virtual void getParameterDisplay(VstInt32, char*) {}
     virtual void getParameterName(VstInt32, char*) {}
@@ -47,10 +50,9 @@ public:
     virtual VstInt32 canDo(const char*) { return 0; }
 
     // Services for the effect.
-    // Sets the parameter in raw units, then reports raw / 1000 to the host.
+    // Sets the parameter in raw units, then reports its host value
+    // (core/HostValue.h) to the host.
     void setParameterAutomated(VstInt32 index, float value);
-    // The value automation reports to the host for a raw parameter value.
-    static float automationValue(float raw) { return raw / 1000.0f; }
     void setInitialDelay(VstInt32 delay);
     VstInt32 getInitialDelay() const { return __atomic_load_n(&cEffect.initialDelay, __ATOMIC_RELAXED); }
     float getSampleRate() const { return sampleRate.load(); }

@@ -12,6 +12,7 @@
 #include "resources/ContextMenu.h"
 #include "core/FaderScales.h"
 #include "core/GateEffect.h"
+#include "core/HostValue.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorSkin.h"
 #include "editor/GateEditor.h"
@@ -63,7 +64,7 @@ constexpr Colour kGreyInk{90, 90, 90};
 
 void GateEditor::send(int index, float value) {
     gate->setParameter(index, value);
-    tellHost(audioMasterAutomate, index, AudioEffectX::automationValue(value));
+    tellHost(audioMasterAutomate, index, hostValue(value));
 }
 
 void GateEditor::tellHost(VstInt32 opcode, VstInt32 index, float opt) {
