@@ -105,8 +105,7 @@ TEST_F(HostAnswers, ClosingTheEditorFromTheCallbackKeepsTheChangeAndReopens) {
         if (g.parameter >= 0) {
             ASSERT_GT(int(automations().size()), automatedBefore);
             EXPECT_EQ(automations()[std::size_t(automatedBefore)].index, g.parameter);
-            EXPECT_FLOAT_EQ(effect->getParameter(g.parameter) / 1000.0f,
-                            automations()[std::size_t(automatedBefore)].value)
+            EXPECT_EQ(effect->getParameter(g.parameter), automations()[std::size_t(automatedBefore)].value)
                 << "the value the host heard first is the one set";
         } else {
             EXPECT_EQ(latencyReports().back(), record->initialDelay);

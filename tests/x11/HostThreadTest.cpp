@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/RawValue.h"
 #include "tests/x11/EditorFixture.h"
 
 namespace {
@@ -58,7 +59,7 @@ private:
 class HostThreadTest : public EditorTest {
 protected:
     // The threshold handle's row on the window for the effect's value.
-    int thresholdHandleRow() { return 118 + int((effect->getParameter(effect, 0) - 1.0f) * 104.0f / 59.0f); }
+    int thresholdHandleRow() { return 118 + int((rawValue(effect, 0) - 1.0f) * 104.0f / 59.0f); }
 
     void dragThreshold(int rows) {
         const int row = thresholdHandleRow();
@@ -110,7 +111,7 @@ TEST_F(HostThreadTest, EveryCallbackArrivesOnTheThreadThatIdlesTheEditor) {
         this->host->click(originX + 34, originY + thresholdHandleRow() + 20);  // a fine step
         ASSERT_TRUE(xtest::waitFor([&] { return count() > afterDrag; }));
         ASSERT_TRUE(chooseFilter(2));
-        ASSERT_TRUE(xtest::waitFor([&] { return effect->getParameter(effect, 9) == 2.0f; }));
+        ASSERT_TRUE(xtest::waitFor([&] { return rawValue(effect, 9) == 2.0f; }));
         ASSERT_TRUE(chooseLookAhead(1));
         ASSERT_TRUE(xtest::waitFor([&] {
             std::lock_guard<std::mutex> lock(automationMutex());
@@ -167,7 +168,7 @@ TEST_F(HostThreadTest, AHostLockAroundEditorCallsAndCallbacksNeverDeadlocks) {
                 return false;
         }
         // The last choice, 99 % 3.
-        return xtest::waitFor([&] { return effect->getParameter(effect, 9) == 0.0f; });
+        return xtest::waitFor([&] { return rawValue(effect, 9) == 0.0f; });
     });
     EXPECT_TRUE(done) << "a list did not drop or close";
     EXPECT_GE(callbacks.load(), 100);
@@ -190,7 +191,7 @@ TEST_F(HostThreadTest, AHostClosingTheEffectOrTheEditorFromItsCallback) {
         {"threshold drag", audioMasterAutomate, [this] { dragThreshold(30); }},
         // Each a change from what the effect holds, so that the host hears of it.
         {"filter list", audioMasterAutomate,
-         [this] { chooseFilter((int(effect->getParameter(effect, 9)) + 1) % 4); }},
+         [this] { chooseFilter((int(rawValue(effect, 9)) + 1) % 4); }},
         {"look-ahead command", audioMasterIOChanged,
          [this] { chooseLookAhead(effect->initialDelay == 0 ? 2 : 0); }},
     };
