@@ -261,7 +261,10 @@ bool Display::adopt(Link& link) {
 void Display::closeIfUnused(bool force) {
     if (connection == nullptr)
         return;
-    if (takesTurnsHere()) {
+    // While a modal box waits on the event thread, the close needs to let
+    // go of the lock for it (see shutDown): it happens as the host's call
+    // ends, past the process lock a caller here may hold.
+    if (takesTurnsHere() || modalWaits.load() > 0) {
         closeWanted = true;
         return;
     }

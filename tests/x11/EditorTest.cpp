@@ -81,7 +81,8 @@ TEST_F(EditorTest, TriggerListRefusesAGateNobodyHoldsAndTakesNoTrigger) {
     ASSERT_TRUE(dropList(triggerBox));
     chooseListItem(16);  // "-----"
     ASSERT_TRUE(xtest::waitFor([&] { return host->popups().empty() && rawValue(effect, 4) == 16.0f; }));
-    EXPECT_FLOAT_EQ(automated(4), 0.016f);
+    // The host hears of it once the editor has let go of its lock.
+    EXPECT_TRUE(xtest::waitFor([&] { return automated(4) == 16.0f / 1000.0f; })) << automated(4);
     dispatch(effEditIdle);
     EXPECT_TRUE(showsItsPicture(child)) << differences(child) << " pixels differ";
 

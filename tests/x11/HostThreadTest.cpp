@@ -90,12 +90,12 @@ TEST_F(HostThreadTest, EveryCallbackArrivesOnTheThreadThatIdlesTheEditor) {
     ASSERT_NE(openEditor(frame), 0u);
     std::mutex seenMutex;
     std::vector<std::thread::id> seen;
-    answer() = [&](AEffect*, VstInt32 opcode) {
+    Answering answering([&](AEffect*, VstInt32 opcode) {
         if (opcode == audioMasterAutomate || opcode == audioMasterIOChanged) {
             std::lock_guard<std::mutex> lock(seenMutex);
             seen.push_back(std::this_thread::get_id());
         }
-    };
+    });
     auto count = [&] {
         std::lock_guard<std::mutex> lock(seenMutex);
         return seen.size();
@@ -136,12 +136,12 @@ TEST_F(HostThreadTest, EveryCallbackArrivesOnTheThreadThatIdlesTheEditor) {
 TEST_F(HostThreadTest, AHostLockAroundEditorCallsAndCallbacksNeverDeadlocks) {
     std::recursive_mutex hostLock;
     std::atomic<int> callbacks{0};
-    answer() = [&](AEffect*, VstInt32 opcode) {
+    Answering answering([&](AEffect*, VstInt32 opcode) {
         if (opcode == audioMasterAutomate) {
             std::lock_guard<std::recursive_mutex> lock(hostLock);
             ++callbacks;
         }
-    };
+    });
     {
         std::lock_guard<std::recursive_mutex> lock(hostLock);
         ASSERT_NE(openEditor(frame), 0u);
@@ -202,15 +202,15 @@ TEST_F(HostThreadTest, AHostClosingTheEffectOrTheEditorFromItsCallback) {
                              (idling ? ", host idling" : ", host not idling"));
                 std::atomic<AEffect*> idled{nullptr};
                 std::atomic<bool> answered{false};
-                answer() = [&](AEffect* from, VstInt32 opcode) {
-                    if (opcode != g.callback || answered.exchange(true))
-                        return;
-                    idled.store(nullptr);
-                    from->dispatcher(from, closing, 0, 0, nullptr, 0.0f);
-                };
                 ASSERT_NE(openEditor(frame), 0u);
                 idled.store(effect);
                 {
+                    Answering answering([&](AEffect* from, VstInt32 opcode) {
+                        if (opcode != g.callback || answered.exchange(true))
+                            return;
+                        idled.store(nullptr);
+                        from->dispatcher(from, closing, 0, 0, nullptr, 0.0f);
+                    });
                     HostThread hostThread([&] {
                         if (AEffect* e = idled.load(); e != nullptr && idling)
                             e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f);
@@ -220,7 +220,6 @@ TEST_F(HostThreadTest, AHostClosingTheEffectOrTheEditorFromItsCallback) {
                     ASSERT_TRUE(xtest::waitFor([&] { return answered.load(); })) << "the host was not called";
                     idled.store(nullptr);
                 }
-                answer() = nullptr;
                 if (closing == effClose) {
                     effect = nullptr;
                     EXPECT_TRUE(xtest::waitFor([&] { return host->children(frame).empty(); }));
