@@ -7,6 +7,7 @@
 // answer it by closing the editor or the effect, so nothing of either is
 // touched after it.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "resources/ContextMenu.h"
@@ -96,6 +97,8 @@ void GateEditor::mouseDown(int x, int y, unsigned) {
     if (!isOpen())
         return;
     GateEffect& e = *gate;
+    // A press starts afresh: a drag whose release never arrived ends here.
+    e.dragTarget = noDrag;
     // Faders first; the areas do not overlap, so at most one acts.
     auto tryFader = [&](auto* fader, int target) {
         if (fader == nullptr)
@@ -199,9 +202,13 @@ void GateEditor::contextMenu(int screenX, int screenY) {
         return;
     WindowServices& ws = windowServices();
     ws.setFocus(state.editorWindow);
-    // A keyboard request carries a point outside the window: no menu.
-    if (ws.clientContainsScreenPoint(state.editorWindow, screenX & 0xFFFF, screenY & 0xFFFF))
-        ws.trackPopupMenu(state.contextMenu, state.editorWindow, screenX & 0xFFFF, screenY & 0xFFFF);
+    // Each coordinate is a signed 16-bit value: negative on a monitor left
+    // of or above the primary one. A keyboard request without a point
+    // (-1, -1) lies outside the window: no menu.
+    const int x = std::int16_t(std::uint16_t(screenX));
+    const int y = std::int16_t(std::uint16_t(screenY));
+    if (ws.clientContainsScreenPoint(state.editorWindow, x, y))
+        ws.trackPopupMenu(state.contextMenu, state.editorWindow, x, y);
 }
 
 void GateEditor::command(int commandId) {

@@ -6,7 +6,7 @@
 #
 # usage: fuzz.sh [SECONDS] [TARGET...]
 #   SECONDS  per target (default 60); 0 for no time limit
-#   TARGET   host_calls settings editor command_line (default: all four)
+#   TARGET   host_calls settings editor command_line lv2_calls (default: all five)
 # HW_FUZZ_RUNS=N stops each target after N executions instead (or as well).
 # HW_FUZZ_JOBS=N runs N processes per target side by side (default 1).
 #
@@ -17,7 +17,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(host_calls settings editor command_line)
+[ ${#targets[@]} -gt 0 ] || targets=(host_calls settings editor command_line lv2_calls)
 dir="$root/build/fuzz"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_FUZZ=ON \

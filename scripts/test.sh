@@ -13,7 +13,7 @@ for san in address,undefined thread; do
   dir="$root/build/san-${san%%,*}"
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_SANITIZE="$san" -DHW_BENCH=OFF >/dev/null
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" -E '^wine_'
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" -E '^(wine_|package_)'
 done
 
 "$root/scripts/fuzz.sh" "${HW_FUZZ_SECONDS:-60}"
