@@ -66,8 +66,11 @@ public:
 private:
     void fillTriggerList();
     void checkLookAheadItem();
-    // Sends a parameter the way a host automation does.
+    // Sets a parameter and tells the host, as automation does.
     void send(int index, float value);
+    // A call into the host about this effect, made through the window
+    // services (never under their lock); the caller touches nothing after.
+    void tellHost(VstInt32 opcode, VstInt32 index, float opt);
     void sendFader(int target);
 
     GateEffect* gate;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/Window.h"
 #include "platform/gfx/Gfx.h"
@@ -201,6 +202,31 @@ public:
     // Pairs may nest. No-ops where the host's thread delivers the messages.
     virtual void enterUserInterface() {}
     virtual void leaveUserInterface() {}
+
+    // A call out of the plug-in into the host on behalf of `owner` (the
+    // effect's record). It is never made while this thread is inside the
+    // bracket above: a host may take a lock of its own around its calls
+    // into the editor and in its callbacks, and would wait for ours while
+    // we wait for its. Where the bracket is a no-op the call is made at
+    // once; otherwise it waits for makeHostCalls. Whoever asks for a call
+    // touches nothing of the owner after asking: the host may close it.
+    virtual void callHost(const void* owner, std::function<void()> call) {
+        (void)owner;
+        call();
+    }
+    // Drops the calls still waiting for an owner that is going away.
+    virtual void forgetHostCalls(const void* owner) { (void)owner; }
+    // Makes the waiting calls, in the order asked; outside the bracket.
+    virtual void makeHostCalls() {}
+    // The host's effEditIdle (inside the bracket): a backend that reads
+    // input on a thread of its own hands it over here, so that a host that
+    // idles the editor gets every window message, and every call back, on
+    // its own thread.
+    virtual void hostIdle() {}
+    // Before a host call that may make windows, with no lock held: readies
+    // what windows need and may take a while (the X11 connection, with a
+    // bounded wait). False when windows cannot be made.
+    virtual bool prepareWindows() { return true; }
 
 protected:
     ~WindowServices() = default;
