@@ -9,8 +9,8 @@
 # its tests), and Python for turning the Windows editor picture into a PNG
 # (scripts/editor-win32-picture.sh); the LV2 headers, the format's own tools
 # (lv2_validate, lv2ls, lv2info, lv2apply) and lilv for the LV2 tests, Ardour
-# for the LV2 plug-in in a real host, and dpkg-dev with lintian and man for
-# the Debian package. Does nothing for packages already installed.
+# with a JACK server (its dummy driver) for the LV2 plug-in in a real host,
+# and dpkg-dev with lintian and man for the Debian package. Does nothing for packages already installed.
 set -euo pipefail
 packages=(
   cmake make g++ binutils pkg-config file
@@ -22,7 +22,7 @@ packages=(
   wine wine32:i386 wine64
   xvfb xauth python3
   libxcb1-dev libxcb-xtest0-dev libxcb-res0-dev
-  lv2-dev sordi lilv-utils liblilv-dev ardour
+  lv2-dev sordi lilv-utils liblilv-dev ardour jackd2
   dpkg-dev lintian man-db
 )
 sudo=""
