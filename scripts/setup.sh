@@ -10,6 +10,7 @@
 # (scripts/editor-win32-picture.sh); the LV2 headers, the format's own tools
 # (lv2_validate, lv2ls, lv2info, lv2apply) and lilv for the LV2 tests, Ardour
 # with a JACK server (its dummy driver) for the LV2 plug-in in a real host,
+# jalv (its Gtk 3 front end) for the LV2 UI in the reference host,
 # and dpkg-dev with lintian and man for the Debian package. Does nothing for packages already installed.
 set -euo pipefail
 packages=(
@@ -22,7 +23,7 @@ packages=(
   wine wine32:i386 wine64
   xvfb xauth python3
   libxcb1-dev libxcb-xtest0-dev libxcb-res0-dev
-  lv2-dev sordi lilv-utils liblilv-dev ardour jackd2
+  lv2-dev sordi lilv-utils liblilv-dev ardour jackd2 jalv
   dpkg-dev lintian man-db
 )
 sudo=""
