@@ -13,7 +13,8 @@
 //
 // Everything inline and plain data, so that both libraries read it alike;
 // the tag and the layout check that a UI library sits beside the plug-in
-// library it was built with.
+// library it was built with (and, read from a foreign handle's first 16
+// bytes, that the handle is not another plug-in's instance).
 #pragma once
 
 #include <cstddef>
