@@ -95,6 +95,17 @@ void Lv2Gate::applyPorts() {
     }
 }
 
+void Lv2Gate::restoreGateNumber(float number) {
+    float raw = 0.0f;
+    if (!portRawValue(paramGateNumber, number, raw))
+        return;
+    if (seen[paramGateNumber] && lastPortValue[paramGateNumber] != kOwnGatePortValue)
+        return;
+    gate.setParameter(paramGateNumber, raw);
+    if (seen[paramTriggerSource] && lastPortValue[paramTriggerSource] == kOwnGatePortValue)
+        gate.setParameter(paramTriggerSource, raw);
+}
+
 void Lv2Gate::run(std::uint32_t frames) {
     applyPorts();
     if (latency != nullptr)

@@ -39,6 +39,13 @@ public:
     Lv2UiLink& uiLink() { return link; }
     Lv2UpdateFlag& updates() { return updateFlag; }
 
+    // Host's non-audio thread, never during run: the gate number the instance
+    // holds, and a saved one given back (the host's state restore). A saved
+    // number takes effect unless the gate number port names one, which wins;
+    // a trigger source port on "internal" follows it.
+    float heldGateNumber() const { return gate.gateNumber.load(); }
+    void restoreGateNumber(float number);
+
 private:
     void applyPorts();
     void applyParameter(int index, float portValue);

@@ -17,6 +17,8 @@ const char kPrefixes[] =
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+    "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
 
 // A number as a Turtle literal: whole numbers as integers, others as
@@ -51,14 +53,6 @@ std::string quoted(const std::string& text) {
 }
 
 std::string uri(const std::string& text) { return "<" + text + ">"; }
-
-// A parameter's name as hosts list it: the table's name, capitalised.
-std::string title(const char* name) {
-    std::string s = name;
-    if (!s.empty() && s[0] >= 'a' && s[0] <= 'z')
-        s[0] = char(s[0] - 'a' + 'A');
-    return s;
-}
 
 std::string gateName(int number) { return std::string(kGateNamePrefix) + std::to_string(number + 1); }
 
@@ -127,7 +121,7 @@ std::string parameterPortTurtle(int index) {
     std::string out = "    [\n        a lv2:InputPort , lv2:ControlPort ;\n";
     out += "        lv2:index " + std::to_string(parameterPort(index)) + " ;\n";
     out += "        lv2:symbol " + quoted(parameterTable[index].name) + " ;\n";
-    out += "        lv2:name " + quoted(title(parameterTable[index].name)) + " ;\n";
+    out += "        lv2:name " + quoted(parameterTable[index].hostName) + " ;\n";
     out += "        lv2:default " + number(range.defaultValue) + " ;\n";
     out += "        lv2:minimum " + number(range.min) + " ;\n";
     out += "        lv2:maximum " + number(range.max) + " ;\n";
@@ -163,7 +157,8 @@ std::string lv2PluginTurtle(int minorVersion, int microVersion) {
     out += "    doap:maintainer [ foaf:name " + quoted(kVendorString) + " ] ;\n";
     out += "    lv2:minorVersion " + std::to_string(minorVersion) + " ;\n";
     out += "    lv2:microVersion " + std::to_string(microVersion) + " ;\n";
-    out += "    lv2:optionalFeature lv2:hardRTCapable ;\n";
+    out += "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n";
+    out += "    lv2:extensionData state:interface ;\n";
     out += "    lv2:port\n";
     out += audioPort(portInputLeft, true, "in_left", "Left input");
     out += audioPort(portInputRight, true, "in_right", "Right input");

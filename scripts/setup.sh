@@ -7,11 +7,15 @@
 # plot's text, clang with its sanitizer and libFuzzer runtimes for the
 # fuzz targets, and xcb for the Linux editor (with XTest and X-Resource for
 # its tests), and Python for turning the Windows editor picture into a PNG
-# (scripts/editor-win32-picture.sh); the LV2 headers, the format's own tools
-# (lv2_validate, lv2ls, lv2info, lv2apply) and lilv for the LV2 tests, Ardour
-# with a JACK server (its dummy driver) for the LV2 plug-in in a real host,
-# jalv (its Gtk 3 front end) for the LV2 UI in the reference host,
-# and dpkg-dev with lintian and man for the Debian package. Does nothing for packages already installed.
+# (scripts/editor-win32-picture.sh); for the speed figures
+# (bench/engine-figures.sh) sox, the plain file copy the renderer is timed
+# against, and LSP's VST 2 plug-ins, whose stereo gate is the peer the engine
+# is timed against; the LV2 headers, the format's own tools (lv2_validate,
+# lv2ls, lv2info, lv2apply) and lilv for the LV2 tests, Ardour with a JACK
+# server (its dummy driver) for the LV2 plug-in in a real host, jalv (its Gtk
+# 3 front end) for the LV2 UI in the reference host, and dpkg-dev
+# with lintian and man for the Debian package. Does nothing for packages
+# already installed.
 set -euo pipefail
 packages=(
   cmake make g++ binutils pkg-config file
@@ -22,6 +26,7 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine32:i386 wine64
   xvfb xauth python3
+  sox lsp-plugins-vst
   libxcb1-dev libxcb-xtest0-dev libxcb-res0-dev
   lv2-dev sordi lilv-utils liblilv-dev ardour jackd2 jalv
   dpkg-dev lintian man-db

@@ -168,6 +168,9 @@ protected:
 }  // namespace
 
 TEST_F(ArdourHost, ExportsTheSamplesTheRendererGives) {
+#ifdef HW_SANITIZED
+    GTEST_SKIP() << "Ardour cannot load a plug-in built with sanitizers; the plain build runs this";
+#endif
     for (const char* tool : {"jackd", "jack_wait", "ardour7-lua", "ardour7-export"})
         ASSERT_EQ(run(std::string("command -v ") + tool).status, 0) << tool << " is missing (scripts/setup.sh)";
     ASSERT_TRUE(startJack()) << "jackd with the dummy driver did not come up";

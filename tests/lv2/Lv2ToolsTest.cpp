@@ -108,6 +108,9 @@ TEST_F(Lv2Tools, ListAndInfoFindThePluginFromAPrivatePath) {
 }
 
 TEST_F(Lv2Tools, ApplyRendersTheSameBitsAsTheRenderer) {
+#ifdef HW_SANITIZED
+    GTEST_SKIP() << "lv2apply cannot load a plug-in built with sanitizers; the plain build runs this";
+#endif
     // A drum-like stereo file; the snare program's values set one by one
     // on both sides, with a 5 ms look-ahead, both keeping the delayed stream.
     std::vector<float> input(2 * 3 * 44100);

@@ -58,8 +58,10 @@ XDG_CONFIG_HOME=$scratch/config "$root/usr/bin/hushwarden-render" --demo "$scrat
 ls "$scratch/demo"/*.wav >/dev/null 2>&1 || fail "the demo wrote no file"
 plugins=$(LV2_PATH=$root/usr/lib/lv2 lv2ls)
 grep -qx "urn:tavro:hushwarden" <<<"$plugins" || fail "lv2ls does not find the installed bundle: $plugins"
-LV2_PATH=$root/usr/lib/lv2 lv2info urn:tavro:hushwarden | grep -q "Binary:.*$root/usr/lib/lv2/hushwarden.lv2/hushwarden.so" \
-  || fail "lv2info does not show the installed binary"
-MANWIDTH=80 man -l "$root/usr/share/man/man1/hushwarden-render.1.gz" 2>/dev/null | grep -q -- "--look-ahead" \
-  || fail "the manual page does not show"
+# Whole outputs first: grep -q would end a pipe early and fail it.
+info=$(LV2_PATH=$root/usr/lib/lv2 lv2info urn:tavro:hushwarden)
+grep -q "Binary:.*$root/usr/lib/lv2/hushwarden.lv2/hushwarden.so" <<<"$info" \
+  || fail "lv2info does not show the installed binary: $info"
+page=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/hushwarden-render.1.gz" 2>/dev/null)
+grep -q -- "--look-ahead" <<<"$page" || fail "the manual page does not show"
 echo "the package installs, its renderer and its LV2 bundle work from a scratch root, lintian reports no error"
