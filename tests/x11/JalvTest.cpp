@@ -87,6 +87,9 @@ std::string fileText(const std::filesystem::path& path) {
 class JalvTest : public PluginTest {
 protected:
     void SetUp() override {
+#ifdef HW_SANITIZED
+        GTEST_SKIP() << "jalv cannot load a plug-in built with sanitizers; the plain build runs this";
+#endif
         PluginTest::SetUp();
         ASSERT_TRUE(onPath("jalv.gtk3") && onPath("jackd") && onPath("jack_wait"))
             << "jalv and jackd2 are needed (scripts/setup.sh installs them)";
@@ -101,6 +104,9 @@ protected:
             << fileText(work / "jackd.log");
     }
     void TearDown() override {
+#ifdef HW_SANITIZED
+        return;
+#endif
         stop(jalv);
         stop(jackd);
         PluginTest::TearDown();
