@@ -68,9 +68,11 @@ public:
     virtual void mouseDown(int x, int y, unsigned keys) { (void)x, (void)y, (void)keys; }
     virtual void mouseMove(int x, int y, unsigned keys) { (void)x, (void)y, (void)keys; }
     virtual void mouseUp(int x, int y, unsigned keys) { (void)x, (void)y, (void)keys; }
-    // A context menu request at a screen position, each coordinate as the
-    // message carries it (an unsigned 16-bit value; 0xFFFF, 0xFFFF for a
-    // request from the keyboard).
+    // A context menu request at a screen position, each coordinate a signed
+    // 16-bit value as the message carries it (negative on a monitor left of
+    // or above the primary one). A request from the keyboard comes at the
+    // window's client origin where the backend knows it (Win32), else as
+    // 0xFFFF, 0xFFFF.
     virtual void contextMenu(int screenX, int screenY) { (void)screenX, (void)screenY; }
     // The periodic timer started on this window.
     virtual void timer(int timerId) { (void)timerId; }
