@@ -289,3 +289,19 @@ TEST_F(Lv2UiEditorTest, ClosedFromInsideItsOwnWrite) {
     EXPECT_EQ(lv2Raw(0), threshold + 1.0f);
     EXPECT_NE(openUi(), 0u) << "a new UI opens on the same instance";
 }
+
+// As a host that removes its embedding window first (suil's plug removed)
+// and cleans the UI up after; idles and port events in between are quiet.
+TEST_F(Lv2UiEditorTest, HostWindowDestroyedBeforeCleanupEndsTheUiQuietly) {
+    ASSERT_NE(openUi(), 0u);
+    host->destroyWindow(frame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(idle(), 0);
+    hostSets(paramThreshold, 20.0f);
+    closeUi();
+    frame = host->makeWindow(400, 320);
+    const xcb_window_t child = openUi();
+    ASSERT_NE(child, 0u);
+    effect->setParameter(effect, paramThreshold, 20.0f);
+    EXPECT_TRUE(showsThePicture(child)) << differences(child) << " pixels differ";
+}
