@@ -1,9 +1,11 @@
 // What an LV2 instance offers its UI, which reaches it as the host's
-// instance-access handle. The UI is a library of its own (lv2/ui/): it has
-// its own copy of the code it links, so it touches the instance only
-// through this record's data and through the effect's virtual operations,
-// whose code is the instance's. Process-wide tables (gate numbers, sync)
-// thus stay the instance library's only.
+// instance-access handle. The UI is a library of its own (lv2/ui/) with its
+// own copy of the code it links, process-wide tables included. So it
+// touches the instance only through this record's data, the effect's
+// working values and editor state, and the effect's virtual operations,
+// whose code is the instance library's: the parameter setter (which moves
+// gate numbers) and the gate slot query reach that library's tables, the
+// only ones the instances share. The UI's copy of those tables stays unused.
 //
 // The editor reports an edit to its host through the effect's host
 // callback; an LV2 instance's callback is the plug-in's own
@@ -11,7 +13,7 @@
 // out on the host's user interface thread and hands them to the host's
 // write function there.
 //
-// Everything inline and plain data, so that both libraries read it alike;
+// Everything inline, so that both libraries read the record alike;
 // the tag and the layout check that a UI library sits beside the plug-in
 // library it was built with (and, read from a foreign handle's first 16
 // bytes, that the handle is not another plug-in's instance).
