@@ -9,7 +9,9 @@
 #include <cstring>
 #include <thread>
 
+#include "editor/EditorGeometry.h"
 #include "lv2/Lv2Gate.h"
+#include "platform/widgets/DropListPopup.h"
 #include "platform/widgets/PopupMenuView.h"
 #include "tests/x11/Lv2UiFixture.h"
 
@@ -304,4 +306,45 @@ TEST_F(Lv2UiEditorTest, HostWindowDestroyedBeforeCleanupEndsTheUiQuietly) {
     ASSERT_NE(child, 0u);
     effect->setParameter(effect, paramThreshold, 20.0f);
     EXPECT_TRUE(showsThePicture(child)) << differences(child) << " pixels differ";
+}
+
+// The trigger list asks which gates are held: the answer is the plug-in
+// library's, whose instances hold them, not the UI library's own copy of
+// the tables. With the UI on a second instance (gate 2), "Gate 1" (held by
+// the first) is taken; "Gate 6" (held by nobody) is refused back to the own
+// gate, which the port writes as "internal".
+TEST_F(Lv2UiEditorTest, TriggerListKnowsTheGatesThePluginLibrarysInstancesHold) {
+    LV2_Handle second = plugin->instantiate(plugin, 44100.0, HW_LV2_BUNDLE_PATH, nullptr);
+    ASSERT_NE(second, nullptr);
+    Lv2Gate& gate = *static_cast<Lv2Gate*>(second);
+    ASSERT_EQ(gate.heldGateNumber(), 1.0f);
+    std::vector<LV2_Feature> features = hostFeatures(frame);
+    features[0].data = second;
+    uiHandle = instantiateUi(features);
+    ASSERT_NE(uiHandle, nullptr);
+    const xcb_window_t child = xcb_window_t(reinterpret_cast<std::uintptr_t>(widget));
+    ASSERT_TRUE(xtest::waitFor([&] { return host->viewable(child); }));
+    host->rootOrigin(child, originX, originY);
+    auto choose = [&](int item) {
+        const Rect box = geometry::triggerListRect;
+        host->click(originX + box.left + 20, originY + box.top + 10);
+        if (!xtest::waitFor([&] { return host->popups().size() == 1; }))
+            return false;
+        int listX = 0, listY = 0;
+        host->rootOrigin(host->popups()[0], listX, listY);
+        writes.clear();
+        host->click(listX + 10, listY + 1 + item * widgets::DropListPopup::kItemHeight + 8);
+        return xtest::waitFor([&] {
+            idle();
+            return host->popups().empty() && !std::isnan(lastWrite(paramTriggerSource));
+        });
+    };
+    ASSERT_TRUE(choose(0));
+    EXPECT_EQ(lastWrite(paramTriggerSource), 0.0f) << "gate 1 is held by the first instance";
+    EXPECT_EQ(gate.effect().rawParameter(paramTriggerSource), 0.0f);
+    ASSERT_TRUE(choose(5));
+    EXPECT_EQ(lastWrite(paramTriggerSource), kOwnGatePortValue) << "nobody holds gate 6";
+    EXPECT_EQ(gate.effect().rawParameter(paramTriggerSource), 1.0f);
+    closeUi();
+    plugin->cleanup(second);
 }
