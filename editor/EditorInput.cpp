@@ -185,10 +185,12 @@ void GateEditor::contextMenu(int screenX, int screenY) {
     WindowServices& ws = windowServices();
     ws.setFocus(state.editorWindow);
     // Each coordinate is a signed 16-bit value: negative on a monitor left
-    // of or above the primary one. A keyboard request without a point
-    // (-1, -1) lies outside the window: no menu.
+    // of or above the primary one. A keyboard request carries no point
+    // (-1, -1) and shows no menu, even where that point lies in the window.
     const int x = std::int16_t(std::uint16_t(screenX));
     const int y = std::int16_t(std::uint16_t(screenY));
+    if (x == -1 && y == -1)
+        return;
     if (ws.clientContainsScreenPoint(state.editorWindow, x, y))
         ws.trackPopupMenu(state.contextMenu, state.editorWindow, x, y);
 }

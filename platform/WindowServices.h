@@ -136,6 +136,15 @@ public:
     virtual void setHandler(WindowHandle window, WindowHandler* handler) = 0;
     // Destroys the window and its children; the handler hears destroyed().
     virtual void destroyWindow(WindowHandle window) = 0;
+    // Whether the handle names a live window of the editor class that these
+    // services made with createChildWindow. A handle the system has since
+    // given to another window (a host's, say), a list, a help window or no
+    // window answers false.
+    virtual bool isEditorWindow(WindowHandle window) = 0;
+    // The window's owner has left it (it lives on until its parent goes):
+    // its surface and back buffers are freed and it shows nothing of the
+    // owner's any more, only the class background; its canvas draws nothing.
+    virtual void releaseSurfaces(WindowHandle window) = 0;
     virtual Rect clientRect(WindowHandle window) = 0;
     // Whether a screen point lies inside the window's client area.
     virtual bool clientContainsScreenPoint(WindowHandle window, int screenX, int screenY) = 0;

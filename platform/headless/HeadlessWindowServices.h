@@ -76,6 +76,8 @@ public:
     std::uintptr_t nativeWindow(WindowHandle window) override { return isWindow(window) ? window : 0; }
     void setHandler(WindowHandle window, WindowHandler* handler) override;
     void destroyWindow(WindowHandle window) override;
+    bool isEditorWindow(WindowHandle window) override;
+    void releaseSurfaces(WindowHandle window) override;
     Rect clientRect(WindowHandle window) override;
     bool clientContainsScreenPoint(WindowHandle window, int screenX, int screenY) override;
     void setFocus(WindowHandle window) override;

@@ -50,6 +50,9 @@ struct Win32Window final : WindowCanvas {
     bool pressing = false;
     // The help window's wheel turns not yet a whole line.
     int wheelRest = 0;
+    // Its owner has left it: no back buffer is made again, and paints show
+    // the class background.
+    bool surfacesReleased = false;
 };
 
 // The record of a window of ours; null for any other window.

@@ -62,9 +62,11 @@ void paint(HWND hwnd) {
             blit(hwnd, dc, w->back, r);
         }
     } else if (dc != nullptr && w != nullptr && w->back.valid()) {
-        // A window its editor has left (the host destroys it later) keeps
-        // showing what was last drawn.
         blit(hwnd, dc, w->back, r);
+    } else if (dc != nullptr) {
+        // A window its editor has left (the host destroys it later): the
+        // class background, as nothing erases it otherwise.
+        FillRect(dc, &r, reinterpret_cast<HBRUSH>(GetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND)));
     }
     EndPaint(hwnd, &ps);
 }
@@ -252,6 +254,8 @@ WindowHandler* Win32Window::handler() const {
 }
 
 bool Win32Window::ensureBackBuffer() {
+    if (surfacesReleased)
+        return false;
     RECT c;
     GetClientRect(hwnd, &c);
     if (c.right <= 0 || c.bottom <= 0)
@@ -338,13 +342,9 @@ LRESULT CALLBACK editorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_CONTEXTMENU: {
         // Screen coordinates, negative on a monitor left of or above the
-        // primary one; both 0xFFFF: asked for from the keyboard, shown at the
-        // window.
+        // primary one; both halves 0xFFFF (-1, -1): asked for from the
+        // keyboard, which the editor answers with no menu.
         POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (LOWORD(lParam) == 0xFFFF && HIWORD(lParam) == 0xFFFF) {
-            at = POINT{0, 0};
-            ClientToScreen(hwnd, &at);
-        }
         HWND before = GetFocus();
         h->contextMenu(int(at.x), int(at.y));
         if (before != hwnd && IsWindow(hwnd) && GetFocus() == hwnd)

@@ -195,6 +195,38 @@ void Win32WindowServices::destroyWindow(WindowHandle window) {
     retryPendingUnregistering();
 }
 
+// Window handles come back: after many creations the system gives a
+// destroyed window's handle to a new window, of any class, thread or
+// process. So a handle is taken for one of our editor windows only when the
+// window it names now belongs to this process, is of our editor class
+// registered by this module and carries the record this module made for it.
+bool Win32WindowServices::isEditorWindow(WindowHandle window) {
+    HWND h = hwndOf(window);
+    if (h == nullptr || !IsWindow(h))
+        return false;
+    DWORD process = 0;
+    GetWindowThreadProcessId(h, &process);
+    if (process != GetCurrentProcessId())
+        return false;
+    char name[sizeof "Hushwarden2" + 1] = {};
+    if (GetClassNameA(h, name, int(sizeof name)) == 0 || lstrcmpA(name, kEditorClass) != 0)
+        return false;
+    if (reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(h, GWLP_HINSTANCE)) != thisModule())
+        return false;
+    const Win32Window* w = recordOf(h);
+    return w != nullptr && w->hwnd == h && w->living;
+}
+
+void Win32WindowServices::releaseSurfaces(WindowHandle window) {
+    if (!isEditorWindow(window))
+        return;
+    Win32Window* w = recordOf(hwndOf(window));
+    w->surfacesReleased = true;
+    w->back.release();
+    w->itemSurface.release();
+    InvalidateRect(w->hwnd, nullptr, FALSE);
+}
+
 Rect Win32WindowServices::clientRect(WindowHandle window) {
     RECT r;
     if (!isWindow(window) || !GetClientRect(hwndOf(window), &r))

@@ -439,7 +439,7 @@ void checkContextMenu(const Editor& ed) {
 
 // Screen coordinates of a menu request are two signed 16-bit halves: a
 // window on a monitor left of or above the primary one gets its menu too.
-// A request from the keyboard (both halves 0xFFFF) shows it at the window.
+// A request from the keyboard (both halves 0xFFFF) shows none.
 void checkMenuOnEveryMonitor(PluginEntry entry) {
     AEffect* e = entry(editorHost);
     const struct {
@@ -450,23 +450,20 @@ void checkMenuOnEveryMonitor(PluginEntry entry) {
         {-700, 40, false, "a right click on a window left of the primary monitor shows the menu"},
         {300, -260, false, "one above the primary monitor too"},
         {-700, -260, false, "and left of and above it"},
-        {620, 40, true, "a request from the keyboard shows the menu"},
+        {620, 40, true, "a request from the keyboard shows no menu"},
     };
     for (const auto& c : cases) {
         Editor ed = openEditor(e, c.hostX, c.hostY);
         const POINT at = real::onScreen(ed.window, 200, 100);
-        const POINT origin = real::onScreen(ed.window, 0, 0);
         if (!c.keyboard)
             check(at.x < 0 || at.y < 0, "the point lies off the primary monitor", at.x, at.y);
         menuReading = {};
-        SetTimer(nullptr, 0, 200, readAndEndMenu);
+        const UINT_PTR timer = SetTimer(nullptr, 0, 200, readAndEndMenu);
         SendMessageA(ed.window, WM_CONTEXTMENU, WPARAM(ed.window),
                      c.keyboard ? MAKELPARAM(0xFFFF, 0xFFFF) : MAKELPARAM(at.x, at.y));
-        kit::pump(30);
-        check(menuReading.shown, c.what);
-        if (c.keyboard)
-            check(menuReading.rect.left == origin.x && menuReading.rect.top == origin.y,
-                  "at the editor window's corner", menuReading.rect.left - origin.x, menuReading.rect.top - origin.y);
+        kit::pump(c.keyboard ? 300 : 30);
+        KillTimer(nullptr, timer);
+        check(menuReading.shown != c.keyboard, c.what);
         dispatch(e, effEditClose);
         DestroyWindow(ed.host);
         kit::pump(30);

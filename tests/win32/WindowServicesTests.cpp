@@ -167,10 +167,8 @@ void checkChildWindow() {
     SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(31, 41));
     check(handler.ups == 1 && handler.lastKeys == 0, "a release arrives");
     SendMessageA(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(0xFFFF, 0xFFFF));
-    POINT corner{0, 0};
-    ClientToScreen(hwnd, &corner);
-    check(handler.menuX == corner.x && handler.menuY == corner.y,
-          "a keyboard context menu arrives at the window's client origin");
+    check(handler.menuX == -1 && handler.menuY == -1, "a keyboard context menu arrives as (-1, -1)", handler.menuX,
+          handler.menuY);
     SendMessageA(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(-300, -20));
     check(handler.menuX == -300 && handler.menuY == -20, "menu coordinates are signed", handler.menuX,
           handler.menuY);
@@ -208,6 +206,15 @@ void checkChildWindow() {
     UpdateWindow(hwnd);
     KIT_EQ(handler.paints.size(), paintsBefore, "nor paints");
     KIT_EQ(kit::readClient(hwnd).at(120, 110), 0x010203u, "and its last picture stays on the screen");
+    // With its surfaces released it shows the class background and draws nothing.
+    check(services.isEditorWindow(child), "the child is an editor window of these services");
+    services.releaseSurfaces(child);
+    UpdateWindow(hwnd);
+    const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+    const std::uint32_t background = std::uint32_t(GetRValue(frame)) << 16 | GetGValue(frame) << 8 | GetBValue(frame);
+    KIT_EQ(kit::readClient(hwnd).at(120, 110), background, "a window whose surfaces went shows the class background");
+    check(services.canvas(child) != nullptr && services.canvas(child)->beginDraw() == nullptr,
+          "and its canvas gives no surface");
     services.setHandler(child, &handler);
 
     // The host destroying its frame destroys the child; the handler hears it once.
