@@ -26,6 +26,11 @@ public:
     // Attaches itself to the effect: the effect's editor reference points
     // here and the record announces an editor.
     explicit GateEditor(GateEffect* effect);
+    // An editor the effect does not point at: for a host interface whose
+    // own object takes the parameter setter's posts and outlives the editor
+    // (the LV2 UI, whose library can go before the effect does).
+    struct Detached {};
+    GateEditor(GateEffect* effect, Detached);
     // Closes an editor that is still open, so that no window, list or timer
     // is left pointing at the effect; the help window goes too.
     ~GateEditor() override;

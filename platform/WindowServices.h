@@ -126,6 +126,12 @@ public:
     virtual WindowHandle createTopLevelWindow(WindowHandle owner, const char* title, int outerWidth,
                                               int outerHeight, WindowHandler* handler) = 0;
     virtual bool isWindow(WindowHandle window) = 0;
+    // The system's own id of a window (an X11 window id), for a host
+    // interface that names the editor's window by it; 0 where there is none.
+    virtual std::uintptr_t nativeWindow(WindowHandle window) {
+        (void)window;
+        return 0;
+    }
     // Points the window's messages at another handler (null: none, so a
     // window that outlives its owner calls into nothing).
     virtual void setHandler(WindowHandle window, WindowHandler* handler) = 0;

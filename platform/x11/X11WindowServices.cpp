@@ -78,6 +78,9 @@ public:
             return 0;
         }
         w->editor = true;
+        // A host that fits its window around the editor's (an LV2 host
+        // embedding it) reads the size from here and leaves it as it is.
+        d.setFixedSize(w->id, width, height);
         d.flush();
         return w->handle;
     }
@@ -150,6 +153,12 @@ public:
     bool isWindow(WindowHandle window) override {
         UiGuard guard;
         return Display::instance().find(window) != nullptr;
+    }
+
+    std::uintptr_t nativeWindow(WindowHandle window) override {
+        UiGuard guard;
+        const Window* w = Display::instance().find(window);
+        return w != nullptr ? w->id : 0;
     }
 
     void setHandler(WindowHandle window, WindowHandler* handler) override {
