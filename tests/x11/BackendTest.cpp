@@ -557,11 +557,18 @@ TEST_F(X11Test, ThousandOpenCloseCyclesLeaveNoWindowAndNoResourceBehind) {
 // window of ours; a closed editor's window keeps no pixels meanwhile.
 TEST_F(X11Test, LastEditorCloseDestroysOnlyEditorWindowsAndAClosedOneKeepsNoPixels) {
     ASSERT_TRUE(services().registerHelpClass());
-    ASSERT_TRUE(acquireEditorWindowResources());
+    // As an editor open does: the user interface first, then the process lock.
+    ASSERT_TRUE([] {
+        UiTurn turn;
+        return acquireEditorWindowResources();
+    }());
     RecordingHandler handler, help;
     const WindowHandle ours = services().createChildWindow(asParent(frame), 362, 283, &handler);
     ASSERT_NE(ours, 0u);
-    recordEditorWindow(ours, asParent(frame));
+    {
+        UiTurn turn;
+        recordEditorWindow(ours, asParent(frame));
+    }
     const WindowHandle list = services().createDropList(ours, 1, 60, 249, 62, 298);
     ASSERT_NE(list, 0u);
     const xcb_window_t child = childOf(frame);
@@ -578,7 +585,10 @@ TEST_F(X11Test, LastEditorCloseDestroysOnlyEditorWindowsAndAClosedOneKeepsNoPixe
     // The editor closes: its window's pixels go, the server shows the background.
     services().setHandler(ours, nullptr);
     services().releaseSurfaces(ours);
-    editorWindowClosed(ours);
+    {
+        UiTurn turn;
+        editorWindowClosed(ours);
+    }
     EXPECT_TRUE(xtest::waitFor([&] { return pixel() == 0u; }));
     EXPECT_EQ(services().canvas(ours)->beginDraw(), nullptr);
     host->expose(child);
@@ -594,10 +604,16 @@ TEST_F(X11Test, LastEditorCloseDestroysOnlyEditorWindowsAndAClosedOneKeepsNoPixe
     EXPECT_TRUE(services().isEditorWindow(ours));
     for (WindowHandle other : {WindowHandle(frame), WindowHandle(otherFrame), top, list, WindowHandle(0)})
         EXPECT_FALSE(services().isEditorWindow(other)) << other;
-    recordEditorWindow(WindowHandle(otherFrame), asParent(otherFrame));
-    recordEditorWindow(top, asParent(otherFrame));
+    {
+        UiTurn turn;
+        recordEditorWindow(WindowHandle(otherFrame), asParent(otherFrame));
+        recordEditorWindow(top, asParent(otherFrame));
+    }
 
-    releaseEditorWindowResources();
+    {
+        UiTurn turn;
+        releaseEditorWindowResources();
+    }
     EXPECT_FALSE(services().isWindow(ours));
     EXPECT_FALSE(services().isWindow(list)) << "the list goes with its editor window";
     EXPECT_TRUE(services().isWindow(top)) << "a help window under a listed handle stays";
