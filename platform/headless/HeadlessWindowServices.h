@@ -48,15 +48,17 @@
 #include "platform/WindowServices.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/headless/HeadlessWindow.h"
+#include "platform/widgets/WidgetRecords.h"
+#include "platform/widgets/WindowMetrics.h"
 
 class HeadlessWindowServices final : public WindowServices {
 public:
     // The frame of a top-level window with a caption and a fixed (not
     // sizing) frame, as the classic Win32 metrics give it.
-    static constexpr int kFrameWidth = 3;      // SM_CXFIXEDFRAME
-    static constexpr int kCaptionHeight = 19;  // SM_CYCAPTION
-    static constexpr int kScrollBarWidth = 17; // SM_CXVSCROLL
-    static constexpr int kListBoxHeight = 20;  // the closed box of a drop-down list
+    static constexpr int kFrameWidth = widgets::metrics::kFrameWidth;
+    static constexpr int kCaptionHeight = widgets::metrics::kCaptionHeight;
+    static constexpr int kScrollBarWidth = widgets::metrics::kScrollBarWidth;
+    static constexpr int kListBoxHeight = widgets::metrics::kListBoxHeight;
 
     HeadlessWindowServices();
     ~HeadlessWindowServices();
@@ -224,14 +226,7 @@ private:
         int listId = 0;
         int width = 0;
         int droppedHeight = 0;
-        std::vector<std::string> items;
-        int selection = -1;
-        bool enabled = true;
-    };
-    struct Menu {
-        std::vector<MenuItem> items;
-        std::vector<std::string> texts;
-        std::vector<bool> checked;
+        widgets::ListRecord list;
     };
 
     Window* find(WindowHandle window);
@@ -241,7 +236,7 @@ private:
     const Font& menuFont();
 
     std::map<WindowHandle, std::unique_ptr<Window>> windows;
-    std::map<MenuHandle, Menu> menus;
+    std::map<MenuHandle, widgets::MenuRecord> menus;
     WindowHandle nextHandle = 0x1000;
     bool editorClass = false;
     bool helpClass = false;

@@ -8,7 +8,6 @@
 // size (a fixed frame and a caption of the classic metrics), so that the
 // help text wraps the same; the window manager adds its own frame.
 #include <algorithm>
-#include <cstring>
 #include <map>
 
 #include "platform/WindowServices.h"
@@ -20,9 +19,6 @@ namespace x11 {
 
 namespace {
 
-constexpr int kFrameWidth = 3;      // SM_CXFIXEDFRAME
-constexpr int kCaptionHeight = 19;  // SM_CYCAPTION
-
 // WM_CLASS: instance and class, each zero-terminated.
 constexpr char kHelpClass[] = "hushwarden-help\0Hushwarden";
 constexpr char kDialogClass[] = "hushwarden-info\0Hushwarden";
@@ -31,6 +27,12 @@ constexpr char kDialogClass[] = "hushwarden-info\0Hushwarden";
 DropListPart* listPart(WindowHandle list) {
     Window* w = Display::instance().find(list);
     return w != nullptr ? dynamic_cast<DropListPart*>(w->part) : nullptr;
+}
+
+// The record of a list window, or null.
+widgets::ListRecord* listRecord(WindowHandle list) {
+    DropListPart* part = listPart(list);
+    return part != nullptr ? &part->list : nullptr;
 }
 
 class X11WindowServices final : public WindowServices {
@@ -89,8 +91,8 @@ public:
                                       WindowHandler* handler) override {
         UiGuard guard;
         Display& d = Display::instance();
-        const int clientWidth = outerWidth - 2 * kFrameWidth - widgets::ScrollBarView::kWidth;
-        const int clientHeight = outerHeight - 2 * kFrameWidth - kCaptionHeight;
+        const int clientWidth = widgets::metrics::clientWidth(outerWidth);
+        const int clientHeight = widgets::metrics::clientHeight(outerHeight);
         if (helpClassUsers == 0 || clientWidth <= 0 || clientHeight <= 0 || !d.ensureOpen())
             return 0;
         const int width = clientWidth + widgets::ScrollBarView::kWidth;
@@ -305,8 +307,8 @@ public:
 
     void listAddItem(WindowHandle list, const char* text) override {
         UiGuard guard;
-        if (DropListPart* l = listPart(list)) {
-            l->items.emplace_back(text != nullptr ? text : "");
+        if (widgets::ListRecord* l = listRecord(list)) {
+            l->add(text);
             invalidate(list, {});
         }
     }
@@ -315,43 +317,34 @@ public:
         UiGuard guard;
         if (DropListPart* l = listPart(list)) {
             l->closeDropped();
-            l->items.clear();
-            l->selection = -1;
+            l->list.clear();
             invalidate(list, {});
         }
     }
 
     int listCount(WindowHandle list) override {
         UiGuard guard;
-        DropListPart* l = listPart(list);
-        return l != nullptr ? int(l->items.size()) : 0;
+        const widgets::ListRecord* l = listRecord(list);
+        return l != nullptr ? l->count() : 0;
     }
 
     int listItemText(WindowHandle list, int k, char* text, int size) override {
         UiGuard guard;
-        DropListPart* l = listPart(list);
-        if (l == nullptr || k < 0 || k >= int(l->items.size()))
-            return -1;
-        const std::string& item = l->items[std::size_t(k)];
-        if (text != nullptr && size > 0) {
-            const std::size_t n = std::min(item.size(), std::size_t(size - 1));
-            std::memcpy(text, item.data(), n);
-            text[n] = '\0';
-        }
-        return int(item.size());
+        const widgets::ListRecord* l = listRecord(list);
+        return l != nullptr ? l->itemText(k, text, size) : -1;
     }
 
     void listSelect(WindowHandle list, int k) override {
         UiGuard guard;
-        if (DropListPart* l = listPart(list)) {
-            l->selection = k >= 0 && k < int(l->items.size()) ? k : -1;
+        if (widgets::ListRecord* l = listRecord(list)) {
+            l->select(k);
             invalidate(list, {});
         }
     }
 
     int listSelection(WindowHandle list) override {
         UiGuard guard;
-        DropListPart* l = listPart(list);
+        const widgets::ListRecord* l = listRecord(list);
         return l != nullptr ? l->selection : -1;
     }
 
@@ -360,8 +353,8 @@ public:
         if (DropListPart* l = listPart(list)) {
             if (!enabled)
                 l->closeDropped();
-            if (l->enabled != enabled) {
-                l->enabled = enabled;
+            if (l->list.enabled != enabled) {
+                l->list.enabled = enabled;
                 invalidate(list, {});
             }
         }
@@ -384,22 +377,14 @@ public:
     void checkMenuItem(MenuHandle menu, int commandId, bool checked) override {
         UiGuard guard;
         auto it = menus.find(menu);
-        if (it == menus.end())
-            return;
-        for (std::size_t i = 0; i < it->second.items.size(); ++i)
-            if (it->second.items[i].kind == MenuItem::command && it->second.items[i].commandId == commandId)
-                it->second.checked[i] = checked;
+        if (it != menus.end())
+            it->second.check(commandId, checked);
     }
 
     bool menuItemChecked(MenuHandle menu, int commandId) override {
         UiGuard guard;
         auto it = menus.find(menu);
-        if (it == menus.end())
-            return false;
-        for (std::size_t i = 0; i < it->second.items.size(); ++i)
-            if (it->second.items[i].kind == MenuItem::command && it->second.items[i].commandId == commandId)
-                return it->second.checked[i];
-        return false;
+        return it != menus.end() && it->second.isChecked(commandId);
     }
 
     // Shows the menu and returns; the choice arrives later as command(),
@@ -495,7 +480,7 @@ public:
 private:
     void ensureFont() {
         if (!font.valid())
-            font.create(14, 5);
+            widgets::createMenuFont(font);
     }
 
     void closeWhenUnused() {
@@ -504,7 +489,7 @@ private:
 
     int editorClassUsers = 0;
     int helpClassUsers = 0;
-    std::map<MenuHandle, MenuData> menus;
+    std::map<MenuHandle, widgets::MenuRecord> menus;
     MenuHandle nextMenu = 1;
     Font font;  // menus and the message box
 };
