@@ -20,11 +20,7 @@ struct Slot {
 SharedLifetime openEditors;
 std::vector<Slot> windowList;
 
-bool makeEditorClass() {
-    WindowServices& ws = windowServices();
-    ws.initCommonControls();
-    return ws.registerEditorClass();
-}
+bool makeEditorClass() { return windowServices().acquireWindowKind(editorWindowKind); }
 
 void releaseEditorClass() {
     WindowServices& ws = windowServices();
@@ -32,9 +28,9 @@ void releaseEditorClass() {
     std::vector<Slot> slots;
     slots.swap(windowList);
     for (const Slot& s : slots)
-        if (s.window != 0 && ws.isEditorWindow(s.window))
+        if (s.window != 0 && ws.isWindowOfKind(editorWindowKind, s.window))
             ws.destroyWindow(s.window);
-    ws.unregisterEditorClass();
+    ws.releaseWindowKind(editorWindowKind);
 }
 
 }  // namespace
@@ -71,12 +67,12 @@ void recordEditorWindow(WindowHandle window, void* parent) {
         } else if (s.window != 0 && s.closed && s.parent == parent) {
             const WindowHandle covered = s.window;
             s = {};
-            if (ws.isEditorWindow(covered))
+            if (ws.isWindowOfKind(editorWindowKind, covered))
                 ws.destroyWindow(covered);
         }
     }
     for (Slot& s : windowList) {
-        if (s.window == 0 || !ws.isEditorWindow(s.window)) {
+        if (s.window == 0 || !ws.isWindowOfKind(editorWindowKind, s.window)) {
             s = {window, parent, false};
             return;
         }

@@ -37,7 +37,7 @@ HelpWindow::HelpWindow() {
     s.objects.acquire([&s] {
         s.font.create(14, 5);
         // A failed registration is not reported: every show then fails.
-        windowServices().registerHelpClass();
+        windowServices().acquireWindowKind(helpWindowKind);
         return true;
     });
 }
@@ -52,7 +52,7 @@ HelpWindow::~HelpWindow() {
     HelpShared& s = shared();
     s.objects.release([&s, &ws] {
         s.font.release();
-        ws.unregisterHelpClass();
+        ws.releaseWindowKind(helpWindowKind);
     });
 }
 
@@ -63,7 +63,7 @@ int HelpWindow::show(WindowHandle owner) {
         return 0;
     }
     helpWindow = 0;
-    const WindowHandle w = ws.createTopLevelWindow(owner, "Hushwarden Help", kOuterWidth, kOuterHeight, this);
+    const WindowHandle w = ws.createTopLevelWindow(helpWindowKind, owner, "Hushwarden Help", kOuterWidth, kOuterHeight, this);
     if (w == 0)
         return 0;
     ws.setScrollBar(w, 0, kHelpLastLine, kHelpPageLines, 0);

@@ -28,25 +28,19 @@ WindowHandle HeadlessWindowServices::add(std::unique_ptr<Window> w) {
     return h;
 }
 
-// ---- classes -----------------------------------------------------------------
+// ---- kinds -------------------------------------------------------------------
 
-bool HeadlessWindowServices::registerEditorClass() {
-    if (fail.editorClass)
+bool HeadlessWindowServices::acquireWindowKind(const WindowKind& kind) {
+    if (kind.name == nullptr || fail.kind == kind.name)
         return false;
-    editorClass = true;
+    kinds.insert(kind.name);
     return true;
 }
 
-void HeadlessWindowServices::unregisterEditorClass() { editorClass = false; }
-
-bool HeadlessWindowServices::registerHelpClass() {
-    if (fail.helpClass)
-        return false;
-    helpClass = true;
-    return true;
+void HeadlessWindowServices::releaseWindowKind(const WindowKind& kind) {
+    if (kind.name != nullptr)
+        kinds.erase(kind.name);
 }
-
-void HeadlessWindowServices::unregisterHelpClass() { helpClass = false; }
 
 // ---- windows -----------------------------------------------------------------
 
@@ -60,16 +54,18 @@ WindowHandle HeadlessWindowServices::createHostWindow(int width, int height, int
     return add(std::move(w));
 }
 
-WindowHandle HeadlessWindowServices::createChildWindow(void* parent, int width, int height, WindowHandler* handler) {
+WindowHandle HeadlessWindowServices::createChildWindow(const WindowKind& kind, void* parent, int width, int height,
+                                                       WindowHandler* handler) {
     // The parent is a handle of ours passed as a pointer; anything else is
     // no window.
     const WindowHandle p = reinterpret_cast<WindowHandle>(parent);
     Window* pw = find(p);
-    if (pw == nullptr || pw->dying || pw->kind == Kind::list || !editorClass || fail.childWindow || width <= 0 ||
-        height <= 0)
+    if (pw == nullptr || pw->dying || pw->kind == Kind::list || !kindRegistered(kind.name) || fail.childWindow ||
+        width <= 0 || height <= 0)
         return 0;
     auto w = std::make_unique<Window>();
     w->kind = Kind::child;
+    w->kindName = kind.name;
     w->parent = p;
     w->handler = handler;
     w->canvas = std::make_unique<HeadlessWindow>(width, height);
@@ -81,9 +77,10 @@ WindowHandle HeadlessWindowServices::createChildWindow(void* parent, int width, 
     return add(std::move(w));
 }
 
-WindowHandle HeadlessWindowServices::createTopLevelWindow(WindowHandle owner, const char* title, int outerWidth,
-                                                          int outerHeight, WindowHandler* handler) {
-    if (!helpClass || fail.topLevelWindow)
+WindowHandle HeadlessWindowServices::createTopLevelWindow(const WindowKind& kind, WindowHandle owner,
+                                                          const char* title, int outerWidth, int outerHeight,
+                                                          WindowHandler* handler) {
+    if (!kindRegistered(kind.name) || fail.topLevelWindow)
         return 0;
     // Owned by the top-level window that contains `owner` (none for 0).
     WindowHandle top = owner;
@@ -100,6 +97,7 @@ WindowHandle HeadlessWindowServices::createTopLevelWindow(WindowHandle owner, co
         return 0;
     auto w = std::make_unique<Window>();
     w->kind = Kind::topLevel;
+    w->kindName = kind.name;
     w->owner = top;
     w->handler = handler;
     w->canvas = std::make_unique<HeadlessWindow>(width, height);
@@ -144,9 +142,10 @@ void HeadlessWindowServices::destroyWindow(WindowHandle window) {
     windows.erase(window);
 }
 
-bool HeadlessWindowServices::isEditorWindow(WindowHandle window) {
+bool HeadlessWindowServices::isWindowOfKind(const WindowKind& kind, WindowHandle window) {
     Window* w = find(window);
-    return w != nullptr && !w->dying && w->kind == Kind::child;
+    return w != nullptr && !w->dying && (w->kind == Kind::child || w->kind == Kind::topLevel) &&
+           kind.name != nullptr && w->kindName == kind.name;
 }
 
 void HeadlessWindowServices::releaseSurfaces(WindowHandle window) {

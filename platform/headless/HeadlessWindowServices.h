@@ -2,8 +2,9 @@
 // and message boxes that exist only as records and pixels, for tests, the
 // fuzzer and off-screen rendering. Nothing here touches a display.
 //
-// Use: install it before any effect is created (the help window registers
-// its class at construction) and take it out after the last one is gone:
+// Use: install it before any window kind is acquired (an effect's help
+// window acquires its kind at construction) and take it out after the last
+// one is released:
 //
 //     HeadlessWindowServices services;
 //     useWindowServices(&services);
@@ -42,6 +43,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,19 +68,18 @@ public:
     HeadlessWindowServices& operator=(const HeadlessWindowServices&) = delete;
 
     // ---- the contract ---------------------------------------------------
-    bool registerEditorClass() override;
-    void unregisterEditorClass() override;
-    bool registerHelpClass() override;
-    void unregisterHelpClass() override;
-    WindowHandle createChildWindow(void* parent, int width, int height, WindowHandler* handler) override;
-    WindowHandle createTopLevelWindow(WindowHandle owner, const char* title, int outerWidth, int outerHeight,
-                                      WindowHandler* handler) override;
+    bool acquireWindowKind(const WindowKind& kind) override;
+    void releaseWindowKind(const WindowKind& kind) override;
+    WindowHandle createChildWindow(const WindowKind& kind, void* parent, int width, int height,
+                                   WindowHandler* handler) override;
+    WindowHandle createTopLevelWindow(const WindowKind& kind, WindowHandle owner, const char* title, int outerWidth,
+                                      int outerHeight, WindowHandler* handler) override;
     bool isWindow(WindowHandle window) override;
     // A headless window's own id is its handle.
     std::uintptr_t nativeWindow(WindowHandle window) override { return isWindow(window) ? window : 0; }
     void setHandler(WindowHandle window, WindowHandler* handler) override;
     void destroyWindow(WindowHandle window) override;
-    bool isEditorWindow(WindowHandle window) override;
+    bool isWindowOfKind(const WindowKind& kind, WindowHandle window) override;
     void releaseSurfaces(WindowHandle window) override;
     Rect clientRect(WindowHandle window) override;
     bool clientContainsScreenPoint(WindowHandle window, int screenX, int screenY) override;
@@ -169,8 +170,9 @@ public:
     int liveLists() const;
     int liveTimers() const;
     int liveMenus() const { return int(menus.size()); }
-    bool editorClassRegistered() const { return editorClass; }
-    bool helpClassRegistered() const { return helpClass; }
+    // Whether the kind of that name is acquired (as a Win32 class is
+    // registered: the first acquire registers it, a release takes it away).
+    bool kindRegistered(const char* name) const { return name != nullptr && kinds.count(name) != 0; }
 
     WindowHandle focusedWindow() const { return focused; }
     WindowHandle activeWindow() const { return active; }
@@ -190,8 +192,7 @@ public:
     // Failure points for tests: the next creations of each kind fail while
     // the flag is set.
     struct Failures {
-        bool editorClass = false;
-        bool helpClass = false;
+        std::string kind;  // acquiring the window kind of this name fails
         bool childWindow = false;
         bool topLevelWindow = false;
         bool list = false;
@@ -216,6 +217,7 @@ private:
         int left = 0;  // place in the parent's client area (lists)
         int top = 0;
         std::string title;
+        std::string kindName;  // child and top-level windows
         bool minimised = false;
         bool dying = false;
         int paints = 0;
@@ -238,8 +240,7 @@ private:
     std::map<WindowHandle, std::unique_ptr<Window>> windows;
     std::map<MenuHandle, widgets::MenuRecord> menus;
     WindowHandle nextHandle = 0x1000;
-    bool editorClass = false;
-    bool helpClass = false;
+    std::set<std::string> kinds;
     WindowHandle focused = 0;
     WindowHandle active = 0;
     int menuAnswer = 0;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/SharedLifetime.h"
 #include "platform/WindowServices.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Parts.h"
@@ -19,8 +20,9 @@ namespace x11 {
 
 namespace {
 
-// WM_CLASS: instance and class, each zero-terminated.
-constexpr char kHelpClass[] = "hushwarden-help\0Hushwarden";
+// WM_CLASS of a top-level window and of a message box: instance and class,
+// each zero-terminated.
+constexpr char kTopLevelClass[] = "hushwarden-help\0Hushwarden";
 constexpr char kDialogClass[] = "hushwarden-info\0Hushwarden";
 
 // The part of a list window, or null.
@@ -37,49 +39,47 @@ widgets::ListRecord* listRecord(WindowHandle list) {
 
 class X11WindowServices final : public WindowServices {
 public:
-    bool registerEditorClass() override {
+    // A kind needs no display until a window of it is made: the connection
+    // opens then (prepareWindows readies it beforehand, without a lock), and
+    // it closes when no window needs it, at the latest with the last kind.
+    bool acquireWindowKind(const WindowKind& kind) override {
         UiGuard guard;
-        if (!Display::instance().ensureOpen())
+        if (kind.name == nullptr)
             return false;
-        ++editorClassUsers;
+        connectionUsers.acquire([] { return true; });
+        ++kindUsers[kind.name];
         ensureFont();
         return true;
     }
 
-    void unregisterEditorClass() override {
+    void releaseWindowKind(const WindowKind& kind) override {
         UiGuard guard;
-        if (editorClassUsers > 0)
-            --editorClassUsers;
-        closeWhenUnused();
+        auto it = kind.name != nullptr ? kindUsers.find(kind.name) : kindUsers.end();
+        if (it == kindUsers.end())
+            return;
+        if (--it->second == 0)
+            kindUsers.erase(it);
+        // The last release closes the connection, destroying what windows
+        // are left; before it, the connection goes when no window needs it.
+        connectionUsers.release([] { Display::instance().closeIfUnused(true); });
+        if (connectionUsers.users() > 0)
+            Display::instance().closeIfUnused(false);
     }
 
-    // The help window's class needs no display until a window is made.
-    bool registerHelpClass() override {
-        UiGuard guard;
-        ++helpClassUsers;
-        return true;
-    }
-
-    void unregisterHelpClass() override {
-        UiGuard guard;
-        if (helpClassUsers > 0)
-            --helpClassUsers;
-        closeWhenUnused();
-    }
-
-    WindowHandle createChildWindow(void* parent, int width, int height, WindowHandler* handler) override {
+    WindowHandle createChildWindow(const WindowKind& kind, void* parent, int width, int height,
+                                   WindowHandler* handler) override {
         UiGuard guard;
         Display& d = Display::instance();
         const auto value = reinterpret_cast<std::uintptr_t>(parent);
         // A host's window id fits in 29 bits; anything else is no window.
-        if (editorClassUsers == 0 || value == 0 || value > 0x1FFFFFFFu || !d.ensureOpen())
+        if (!acquired(kind) || value == 0 || value > 0x1FFFFFFFu || !d.ensureOpen())
             return 0;
         Window* w = d.create(Kind::child, xcb_window_t(value), 0, 0, 0, width, height, handler);
         if (w == nullptr) {
             closeWhenUnused();
             return 0;
         }
-        w->editor = true;
+        w->kindName = kind.name;
         // A host that fits its window around the editor's (an LV2 host
         // embedding it) reads the size from here and leaves it as it is.
         d.setFixedSize(w->id, width, height);
@@ -87,13 +87,13 @@ public:
         return w->handle;
     }
 
-    WindowHandle createTopLevelWindow(WindowHandle owner, const char* title, int outerWidth, int outerHeight,
-                                      WindowHandler* handler) override {
+    WindowHandle createTopLevelWindow(const WindowKind& kind, WindowHandle owner, const char* title, int outerWidth,
+                                      int outerHeight, WindowHandler* handler) override {
         UiGuard guard;
         Display& d = Display::instance();
         const int clientWidth = widgets::metrics::clientWidth(outerWidth);
         const int clientHeight = widgets::metrics::clientHeight(outerHeight);
-        if (helpClassUsers == 0 || clientWidth <= 0 || clientHeight <= 0 || !d.ensureOpen())
+        if (!acquired(kind) || clientWidth <= 0 || clientHeight <= 0 || !d.ensureOpen())
             return 0;
         const int width = clientWidth + widgets::ScrollBarView::kWidth;
         // Beside the host's top-level window that holds the owner: at its
@@ -135,10 +135,11 @@ public:
         client->frame = frameHandle;
         barWindow->frame = frameHandle;
         frame = d.find(frameHandle);
+        frame->kindName = kind.name;
         frame->client = client->handle;
         frame->scrollBar = barWindow->handle;
 
-        d.setTitle(frame->id, title != nullptr ? title : "", kHelpClass, sizeof kHelpClass);
+        d.setTitle(frame->id, title != nullptr ? title : "", kTopLevelClass, sizeof kTopLevelClass);
         d.setProtocols(frame->id);
         d.setFixedSize(frame->id, width, clientHeight, placed, x, y);
         // Owned by the host's top-level window: it goes when that goes.
@@ -178,11 +179,11 @@ public:
     }
 
     // Handles are the backend's own, never an X id and never given twice,
-    // so only a window that createChildWindow made can answer true.
-    bool isEditorWindow(WindowHandle window) override {
+    // so only a window that these services made of the kind answers true.
+    bool isWindowOfKind(const WindowKind& kind, WindowHandle window) override {
         UiGuard guard;
         Window* w = Display::instance().find(window);
-        return w != nullptr && w->editor;
+        return w != nullptr && kind.name != nullptr && !w->kindName.empty() && w->kindName == kind.name;
     }
 
     void releaseSurfaces(WindowHandle window) override {
@@ -483,12 +484,12 @@ private:
             widgets::createMenuFont(font);
     }
 
-    void closeWhenUnused() {
-        Display::instance().closeIfUnused(editorClassUsers == 0 && helpClassUsers == 0);
-    }
+    bool acquired(const WindowKind& kind) const { return kind.name != nullptr && kindUsers.count(kind.name) != 0; }
 
-    int editorClassUsers = 0;
-    int helpClassUsers = 0;
+    void closeWhenUnused() { Display::instance().closeIfUnused(connectionUsers.users() == 0); }
+
+    SharedLifetime connectionUsers;  // the acquired kinds, every acquire counted
+    std::map<std::string, int> kindUsers;
     std::map<MenuHandle, widgets::MenuRecord> menus;
     MenuHandle nextMenu = 1;
     Font font;  // menus and the message box
