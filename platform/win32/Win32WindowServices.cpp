@@ -25,6 +25,7 @@ Win32Window* liveRecord(WindowHandle window) {
     return w != nullptr && w->living ? w : nullptr;
 }
 
+// The kind's class; its cursor is the arrow, the one shape a kind names.
 bool registerClass(const WindowKind& kind, HBRUSH background) {
     WNDCLASSA c{};
     c.style = 0;
