@@ -64,7 +64,7 @@ bool GateEditor::open(void* parent) {
     WindowServices& ws = windowServices();
     if (!acquireEditorWindowResources())
         return false;
-    const WindowHandle window = ws.createChildWindow(parent, kWindowWidth, kWindowHeight, this);
+    const WindowHandle window = ws.createChildWindow(editorWindowKind, parent, kWindowWidth, kWindowHeight, this);
     if (window == 0) {
         // Nothing else was made: the count goes back, and with the last
         // editor the class and the skin.

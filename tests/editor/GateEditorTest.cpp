@@ -19,7 +19,7 @@ TEST_F(GateEditorLife, OpenMakesTheWindowListsMenuTimerAndShowsTheEffect) {
     EXPECT_TRUE(editor().isOpen());
     EXPECT_EQ(openEditorWindowCount(), 1);
     EXPECT_NE(editorSkin(), nullptr);
-    EXPECT_TRUE(services.editorClassRegistered());
+    EXPECT_TRUE(services.kindRegistered(editorWindowKind.name));
     EXPECT_EQ(services.liveWindows(), windowsBefore + 3) << "the editor window and its two lists";
     EXPECT_EQ(services.liveLists(), 2);
     EXPECT_EQ(services.liveTimers(), 1);
@@ -81,7 +81,7 @@ TEST_F(GateEditorLife, CloseReleasesEverythingAndTheLeftWindowStaysQuiet) {
     EXPECT_FALSE(editor().isOpen());
     EXPECT_EQ(openEditorWindowCount(), 0);
     EXPECT_EQ(editorSkin(), nullptr);
-    EXPECT_FALSE(services.editorClassRegistered());
+    EXPECT_FALSE(services.kindRegistered(editorWindowKind.name));
     EXPECT_EQ(services.liveLists(), 0);
     EXPECT_EQ(services.liveTimers(), 0);
     EXPECT_EQ(services.liveMenus(), 0);
@@ -213,7 +213,7 @@ TEST_F(GateEditorLife, FailedOpenLeavesNothingAndALaterOpenWorks) {
         bool foreignParent;
     };
     const Case cases[] = {
-        {"class registration fails", [](HeadlessWindowServices& s) { s.fail.editorClass = true; }, false, false},
+        {"class registration fails", [](HeadlessWindowServices& s) { s.fail.kind = editorWindowKind.name; }, false, false},
         {"window creation fails", [](HeadlessWindowServices& s) { s.fail.childWindow = true; }, false, false},
         {"zero parent", [](HeadlessWindowServices&) {}, true, false},
         {"foreign parent", [](HeadlessWindowServices&) {}, false, true},
@@ -228,7 +228,7 @@ TEST_F(GateEditorLife, FailedOpenLeavesNothingAndALaterOpenWorks) {
         EXPECT_EQ(record->dispatcher(record, effEditOpen, 0, 0, parent, 0.0f), 0) << c.what;
         EXPECT_EQ(openEditorWindowCount(), 0) << c.what;
         EXPECT_EQ(editorSkin(), nullptr) << c.what;
-        EXPECT_FALSE(services.editorClassRegistered()) << c.what;
+        EXPECT_FALSE(services.kindRegistered(editorWindowKind.name)) << c.what;
         EXPECT_EQ(services.liveWindows(), windowsBefore) << c.what;
         EXPECT_EQ(liveSurfaceCount(), surfacesBefore) << c.what;
         services.fail = {};
@@ -264,7 +264,7 @@ TEST_F(GateEditorLife, TwoEditorsShareOneSkinUntilTheLastCloses) {
     EXPECT_EQ(editorWindowSlot(1), editorOf(second)->state.editorWindow);
     close();
     EXPECT_EQ(editorSkin(), skin) << "the second editor keeps the skin";
-    EXPECT_TRUE(services.editorClassRegistered());
+    EXPECT_TRUE(services.kindRegistered(editorWindowKind.name));
     // The second editor still draws: a tick with a loud peak reaches its window.
     for (int k = 0; k < peakCount; ++k)
         effectOf(second)->engine.viewPeaks.value[k].store(k % 2 == 0 ? 0.9f : -0.9f);
@@ -277,7 +277,7 @@ TEST_F(GateEditorLife, TwoEditorsShareOneSkinUntilTheLastCloses) {
         << "the newest column is drawn";
     close(second);
     EXPECT_EQ(editorSkin(), nullptr);
-    EXPECT_FALSE(services.editorClassRegistered());
+    EXPECT_FALSE(services.kindRegistered(editorWindowKind.name));
 }
 
 TEST_F(GateEditorLife, UpdateSetsControlsListsAndInvalidatesTheValueViews) {
