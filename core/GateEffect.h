@@ -6,13 +6,17 @@
 #include <cstdint>
 
 #include "core/AudioEffectX.h"
+#include "core/Parameters.h"
 #include "core/PluginFacts.h"
 #include "core/ProgramRecord.h"
 #include "core/Programs.h"
 #include "engine/GateEngine.h"
 #include "engine/Relaxed.h"
 
-class GateEffect : public AudioEffectX {
+// The working values (core/Parameters.h) are the effect's own words: the
+// setter stores them, the engine reads them once per block, the editor
+// reads them by name.
+class GateEffect : public AudioEffectX, public WorkingValues {
 public:
     // Thread on which the host creates and closes instances.
     explicit GateEffect(audioMasterCallback host);
@@ -62,20 +66,6 @@ public:
 
     // Any thread: a copy of program `index`, read word by word.
     GateProgram program(int index) const { return programs[index].load(); }
-
-    // Working values (parameters in raw units), read once per block.
-    Relaxed<float> thresholdAmplitude;
-    Relaxed<float> threshold;
-    Relaxed<float> attack;
-    Relaxed<float> hold;
-    Relaxed<float> release;
-    Relaxed<float> triggerSource;
-    Relaxed<float> gateNumber;
-    Relaxed<float> triggerFilter;
-    Relaxed<std::uint32_t> lookAhead;
-    Relaxed<std::int32_t> zoom;
-    Relaxed<float> softgate;
-    Relaxed<float> releaseCurve;
 
     // Editor flags and state kept per instance.
     Relaxed<std::uint16_t> curveChanged;

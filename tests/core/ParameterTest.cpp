@@ -84,6 +84,31 @@ TEST_F(Parameters, ZoomStoresItsIntegerPart) {
     }
 }
 
+TEST_F(Parameters, EachParameterLandsInTheWordTheEngineAndTheEditorRead) {
+    // The named words, in parameter order: a value set for one index changes
+    // its own word and no other.
+    using Reader = float (*)(GateEffect&);
+    const Reader words[10] = {
+        [](GateEffect& g) { return g.threshold.load(); },     [](GateEffect& g) { return g.attack.load(); },
+        [](GateEffect& g) { return g.hold.load(); },          [](GateEffect& g) { return g.release.load(); },
+        [](GateEffect& g) { return g.triggerSource.load(); }, [](GateEffect& g) { return g.gateNumber.load(); },
+        [](GateEffect& g) { return float(g.zoom.load()); },   [](GateEffect& g) { return g.softgate.load(); },
+        [](GateEffect& g) { return g.releaseCurve.load(); },  [](GateEffect& g) { return g.triggerFilter.load(); },
+    };
+    AEffect* e = create();
+    GateEffect& g = gate(e);
+    for (int index = 0; index < 10; ++index) {
+        float before[10];
+        for (int k = 0; k < 10; ++k)
+            before[k] = words[k](g);
+        const float sent = 3.0f + float(index);
+        e->setParameter(e, index, sent);
+        for (int k = 0; k < 10; ++k)
+            EXPECT_EQ(words[k](g), k == index ? sent : before[k]) << "set " << index << ", word " << k;
+        EXPECT_EQ(raw(e, index), sent);
+    }
+}
+
 TEST_F(Parameters, OtherIndicesStoreNothing) {
     AEffect* e = create();
     float before[10];
