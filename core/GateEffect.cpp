@@ -288,14 +288,10 @@ void GateEffect::assignGateToPrograms(float n) {
     }
 }
 
-bool GateEffect::lookAheadMenuCommand(int commandId) {
-    std::uint32_t ms = 0;
-    if (!lookAheadForCommand(commandId, ms))
-        return false;
-    lookAhead.store(ms);
+void GateEffect::chooseLookAhead(std::uint32_t lookAheadMs) {
+    lookAhead.store(lookAheadMs);
     reportLatency();
-    storeLookAheadSetting(ms);
-    return true;
+    storeLookAheadSetting(lookAheadMs);
 }
 
 void GateEffect::reportLatency() { setInitialDelay(lookAheadFrames(lookAhead.load(), getSampleRate())); }

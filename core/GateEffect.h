@@ -57,10 +57,10 @@ public:
     // Construction thread: n as trigger source and gate number of all programs.
     virtual void assignGateToPrograms(float n);
 
-    // User interface thread: a "Look Ahead" menu command (lookAheadItems)
-    // sets the time, reports the latency and stores the setting for the user.
-    // False for any other command.
-    bool lookAheadMenuCommand(int commandId);
+    // User interface thread: the user's choice of a look-ahead time (one of
+    // kLookAheadTimes) sets it, reports the latency and stores the setting
+    // for the user.
+    void chooseLookAhead(std::uint32_t lookAheadMs);
     // Reports the delay the ring applies as the latency.
     void reportLatency();
 

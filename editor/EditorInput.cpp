@@ -11,6 +11,7 @@
 #include "editor/EditorGeometry.h"
 #include "editor/EditorSkin.h"
 #include "editor/GateEditor.h"
+#include "editor/LookAheadMenu.h"
 #include "editor/WaveView.h"
 
 using namespace geometry;
@@ -189,7 +190,9 @@ void GateEditor::contextMenu(int screenX, int screenY) {
 void GateEditor::command(int commandId) {
     if (!isOpen())
         return;
-    if (gate->lookAheadMenuCommand(commandId)) {
+    std::uint32_t lookAheadMs = 0;
+    if (lookAheadForCommand(commandId, lookAheadMs)) {
+        gate->chooseLookAhead(lookAheadMs);
         checkLookAheadItem();
         return;
     }
