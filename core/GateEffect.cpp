@@ -288,6 +288,11 @@ void GateEffect::assignGateToPrograms(float n) {
     }
 }
 
+void GateEffect::restAtFloor(double softgate) {
+    if (engine.envelopeState.load() == Closed || truncateToInt32(triggerSource.load()) == kTriggerSourceNone)
+        engine.gateGain.store(float(softgate / 1000.0));
+}
+
 void GateEffect::chooseLookAhead(std::uint32_t lookAheadMs) {
     lookAhead.store(lookAheadMs);
     reportLatency();

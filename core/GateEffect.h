@@ -63,6 +63,10 @@ public:
     void chooseLookAhead(std::uint32_t lookAheadMs);
     // Reports the delay the ring applies as the latency.
     void reportLatency();
+    // User interface thread: a new softgate floor (thousandths of full gain)
+    // the gate rests at now. A resting gate, or one with nothing to trigger
+    // it, takes it at once instead of at its next release.
+    void restAtFloor(double softgate);
 
     // Any thread: a copy of program `index`, read word by word.
     GateProgram program(int index) const { return programs[index].load(); }

@@ -135,10 +135,7 @@ void GateEditor::mouseDown(int x, int y, unsigned) {
         double softgate = std::abs(double(kSoftgateCentreRow - y)) * kSoftgatePerRow;
         if (softgate < kSoftgateSmallest)
             softgate = 0.0;
-        // A resting gate, or one with nothing to trigger it, takes the new
-        // floor at once instead of at its next release.
-        if (e.engine.envelopeState.load() == Closed || truncateToInt32(e.triggerSource.load()) == kTriggerSourceNone)
-            e.engine.gateGain.store(float(softgate / 1000.0));
+        e.restAtFloor(softgate);
         ws.invalidate(state.editorWindow, paramViewRect);
         send(paramSoftgate, float(softgate));
         return;

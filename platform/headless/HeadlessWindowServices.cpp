@@ -54,7 +54,7 @@ void HeadlessWindowServices::unregisterHelpClass() { helpClass = false; }
 WindowHandle HeadlessWindowServices::createHostWindow(int width, int height, int screenX, int screenY) {
     auto w = std::make_unique<Window>();
     w->kind = Kind::host;
-    w->canvas = std::make_unique<HeadlessWindow>(width, height);
+    w->canvas = std::make_unique<MemoryCanvas>(width, height);
     w->screenX = screenX;
     w->screenY = screenY;
     w->title = "host";
@@ -73,7 +73,7 @@ WindowHandle HeadlessWindowServices::createChildWindow(void* parent, int width, 
     w->kind = Kind::child;
     w->parent = p;
     w->handler = handler;
-    w->canvas = std::make_unique<HeadlessWindow>(width, height);
+    w->canvas = std::make_unique<MemoryCanvas>(width, height);
     if (!w->canvas->surface.valid())
         return 0;
     w->screenX = pw->screenX;
@@ -103,7 +103,7 @@ WindowHandle HeadlessWindowServices::createTopLevelWindow(WindowHandle owner, co
     w->kind = Kind::topLevel;
     w->owner = top;
     w->handler = handler;
-    w->canvas = std::make_unique<HeadlessWindow>(width, height);
+    w->canvas = std::make_unique<MemoryCanvas>(width, height);
     if (!w->canvas->surface.valid())
         return 0;
     w->title = title != nullptr ? title : "";
@@ -231,7 +231,7 @@ WindowHandle HeadlessWindowServices::createDropList(WindowHandle parent, int lis
     auto w = std::make_unique<Window>();
     w->kind = Kind::list;
     w->parent = parent;
-    w->canvas = std::make_unique<HeadlessWindow>(width, kListBoxHeight);
+    w->canvas = std::make_unique<MemoryCanvas>(width, kListBoxHeight);
     w->listId = listId;
     w->left = left;
     w->top = top;

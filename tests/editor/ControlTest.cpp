@@ -5,7 +5,7 @@
 #include "editor/BitmapButton.h"
 #include "editor/EditorGeometry.h"
 #include "editor/Fader.h"
-#include "platform/headless/HeadlessWindow.h"
+#include "platform/MemoryCanvas.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ struct Controls : ::testing::Test {
             }
     }
 
-    HeadlessWindow window;
+    MemoryCanvas window;
     Surface skin, largeHandle, smallHandle, normalFace, pressedFace;
 };
 

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/GateEffectEdit.h"
 #include "core/Parameters.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorSkin.h"
 #include "editor/EditorState.h"
-#include "platform/headless/HeadlessWindow.h"
+#include "effect/GateEffectEdit.h"
+#include "platform/MemoryCanvas.h"
 
 class EditorFixture : public ::testing::Test {
 protected:
@@ -55,6 +55,6 @@ protected:
     AEffect* record = nullptr;
     GateEffect* effect = nullptr;
     EditorSkin* skin = nullptr;
-    HeadlessWindow window;
+    MemoryCanvas window;
     EditorState state;
 };

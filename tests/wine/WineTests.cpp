@@ -11,9 +11,9 @@
 #include <string>
 
 #include "core/GateEffect.h"
-#include "core/GateEffectEdit.h"
 #include "core/LookAhead.h"
 #include "editor/HelpText.h"
+#include "effect/GateEffectEdit.h"
 #include "platform/ProcessLock.h"
 #include "tests/scenarios/Scenarios.h"
 #include "tests/support/RawValue.h"
