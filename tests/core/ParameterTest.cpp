@@ -134,6 +134,31 @@ TEST_F(Parameters, ReleaseCurveClosesTheEnvelopeButKeepsTheGain) {
     EXPECT_EQ(g.curveChanged.load(), 1);
 }
 
+// A new floor from the editor: a gate at rest, or one with no trigger
+// source, takes it as its gain at once; a gate a trigger holds open or
+// releases keeps its gain until it next closes.
+TEST_F(Parameters, ANewFloorIsTheGainOfAGateAtRestOrWithoutTrigger) {
+    struct Case {
+        EnvelopeState state;
+        float source;
+        bool takesIt;
+    };
+    const Case cases[] = {{Closed, 0.0f, true},   {Attack, 0.0f, false},
+                          {Hold, 3.0f, false},    {Release, 0.0f, false},
+                          {Hold, float(kTriggerSourceNone), true}, {Release, float(kTriggerSourceNone), true}};
+    AEffect* e = create();
+    GateEffect& g = gate(e);
+    for (const Case& c : cases) {
+        g.engine.envelopeState.store(c.state);
+        g.engine.gateGain.store(0.75f);
+        g.triggerSource.store(c.source);
+        g.restAtFloor(31.25);
+        EXPECT_EQ(g.engine.gateGain.load(), c.takesIt ? 0.03125f : 0.75f)
+            << "state " << int(c.state) << " source " << c.source;
+        EXPECT_EQ(g.engine.envelopeState.load(), c.state) << "the envelope goes on as it was";
+    }
+}
+
 TEST_F(Parameters, SourceAndFilterRaiseTheListRefresh) {
     AEffect* e = create();
     for (int index : {4, 9}) {

@@ -1,4 +1,4 @@
-// The faders and the bitmap button on a headless window, over a skin and
+// The faders and the bitmap button on a canvas in memory, over a skin and
 // bitmaps whose every pixel says where it came from.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// An effect with an editor's state on a headless window, holding the shared
+// An effect with an editor's state on a canvas in memory, holding the shared
 // skin for the test: what the wave view, the gate views and the render
 // draw on.
 #pragma once
