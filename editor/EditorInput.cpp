@@ -17,6 +17,7 @@
 #include "editor/EditorGeometry.h"
 #include "editor/EditorSkin.h"
 #include "editor/GateEditor.h"
+#include "editor/LookAheadMenu.h"
 #include "editor/WaveView.h"
 
 using namespace geometry;
@@ -134,10 +135,7 @@ void GateEditor::mouseDown(int x, int y, unsigned) {
         double softgate = std::abs(double(kSoftgateCentreRow - y)) * kSoftgatePerRow;
         if (softgate < kSoftgateSmallest)
             softgate = 0.0;
-        // A resting gate, or one with nothing to trigger it, takes the new
-        // floor at once instead of at its next release.
-        if (e.engine.envelopeState.load() == Closed || truncateToInt32(e.triggerSource.load()) == kTriggerSourceNone)
-            e.engine.gateGain.store(float(softgate / 1000.0));
+        e.restAtFloor(softgate);
         ws.invalidate(state.editorWindow, paramViewRect);
         send(paramSoftgate, float(softgate));
         return;
@@ -217,7 +215,9 @@ void GateEditor::command(int commandId) {
     if (!isOpen())
         return;
     const VstInt32 latencyBefore = gate->getInitialDelay();
-    if (gate->lookAheadMenuCommand(commandId)) {
+    std::uint32_t lookAheadMs = 0;
+    if (lookAheadForCommand(commandId, lookAheadMs)) {
+        gate->chooseLookAhead(lookAheadMs);
         checkLookAheadItem();
         // Hosts read the latency again when told that it changed.
         if (gate->getInitialDelay() != latencyBefore)

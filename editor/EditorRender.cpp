@@ -7,7 +7,7 @@
 #include "editor/EditorState.h"
 #include "editor/GateViews.h"
 #include "editor/WaveView.h"
-#include "platform/headless/HeadlessWindow.h"
+#include "platform/MemoryCanvas.h"
 #include "platform/widgets/DropListPopup.h"
 
 using namespace geometry;
@@ -46,7 +46,7 @@ bool renderEditorImage(GateEffect& effect, Surface& out) {
     const EditorSkin& skin = *editorSkin();
     bool ok = false;
     {
-        HeadlessWindow window(kWindowWidth, kWindowHeight);
+        MemoryCanvas window(kWindowWidth, kWindowHeight);
         EditorState state;
         state.window = &window;
         if (window.surface.valid() && createSurfaces(state, skin)) {

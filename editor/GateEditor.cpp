@@ -4,11 +4,11 @@
 
 #include "resources/ContextMenu.h"
 #include "core/GateEffect.h"
-#include "core/LookAhead.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorSkin.h"
 #include "editor/EditorWindows.h"
 #include "editor/GateViews.h"
+#include "editor/LookAheadMenu.h"
 #include "editor/WaveView.h"
 
 using namespace geometry;

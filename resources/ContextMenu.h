@@ -19,8 +19,6 @@
 #define HW_TEXT_HELP "Help"
 
 #ifndef RC_INVOKED
-#include <cstdint>
-
 constexpr int kContextMenuId = HW_CONTEXT_MENU;
 inline constexpr const char kContextMenuTitle[] = HW_MENU_TITLE;
 inline constexpr const char kLookAheadMenuText[] = HW_MENU_LOOK_AHEAD;
@@ -33,16 +31,16 @@ enum MenuCommand : int {
     helpCommand = HW_COMMAND_HELP,
 };
 
-// The items of the "Look Ahead" submenu, in menu order.
+// The items of the "Look Ahead" submenu, in menu order (the editor pairs
+// them with the look-ahead times, in the same order).
 struct LookAheadItem {
     MenuCommand command;
-    std::uint32_t ms;
     const char* text;
 };
 inline constexpr LookAheadItem lookAheadItems[] = {
-    {lookAheadCommand0ms, 0, HW_TEXT_LOOK_AHEAD_0MS},
-    {lookAheadCommand5ms, 5, HW_TEXT_LOOK_AHEAD_5MS},
-    {lookAheadCommand10ms, 10, HW_TEXT_LOOK_AHEAD_10MS},
+    {lookAheadCommand0ms, HW_TEXT_LOOK_AHEAD_0MS},
+    {lookAheadCommand5ms, HW_TEXT_LOOK_AHEAD_5MS},
+    {lookAheadCommand10ms, HW_TEXT_LOOK_AHEAD_10MS},
 };
 
 // The items after the submenu and a separator.

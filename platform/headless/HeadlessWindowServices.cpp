@@ -47,7 +47,7 @@ void HeadlessWindowServices::releaseWindowKind(const WindowKind& kind) {
 WindowHandle HeadlessWindowServices::createHostWindow(int width, int height, int screenX, int screenY) {
     auto w = std::make_unique<Window>();
     w->kind = Kind::host;
-    w->canvas = std::make_unique<HeadlessWindow>(width, height);
+    w->canvas = std::make_unique<MemoryCanvas>(width, height);
     w->screenX = screenX;
     w->screenY = screenY;
     w->title = "host";
@@ -68,7 +68,7 @@ WindowHandle HeadlessWindowServices::createChildWindow(const WindowKind& kind, v
     w->kindName = kind.name;
     w->parent = p;
     w->handler = handler;
-    w->canvas = std::make_unique<HeadlessWindow>(width, height);
+    w->canvas = std::make_unique<MemoryCanvas>(width, height);
     if (!w->canvas->surface.valid())
         return 0;
     w->screenX = pw->screenX;
@@ -100,7 +100,7 @@ WindowHandle HeadlessWindowServices::createTopLevelWindow(const WindowKind& kind
     w->kindName = kind.name;
     w->owner = top;
     w->handler = handler;
-    w->canvas = std::make_unique<HeadlessWindow>(width, height);
+    w->canvas = std::make_unique<MemoryCanvas>(width, height);
     if (!w->canvas->surface.valid())
         return 0;
     w->title = title != nullptr ? title : "";
@@ -229,7 +229,7 @@ WindowHandle HeadlessWindowServices::createDropList(WindowHandle parent, int lis
     auto w = std::make_unique<Window>();
     w->kind = Kind::list;
     w->parent = parent;
-    w->canvas = std::make_unique<HeadlessWindow>(width, kListBoxHeight);
+    w->canvas = std::make_unique<MemoryCanvas>(width, kListBoxHeight);
     w->listId = listId;
     w->left = left;
     w->top = top;

@@ -47,9 +47,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/MemoryCanvas.h"
 #include "platform/WindowServices.h"
 #include "platform/gfx/Gfx.h"
-#include "platform/headless/HeadlessWindow.h"
 #include "platform/widgets/WidgetRecords.h"
 #include "platform/widgets/WindowMetrics.h"
 
@@ -211,7 +211,7 @@ private:
         WindowHandle parent = 0;
         WindowHandle owner = 0;
         WindowHandler* handler = nullptr;
-        std::unique_ptr<HeadlessWindow> canvas;
+        std::unique_ptr<MemoryCanvas> canvas;
         int screenX = 0;
         int screenY = 0;
         int left = 0;  // place in the parent's client area (lists)

@@ -23,7 +23,6 @@
 
 #include "core/EditorPicture.h"
 #include "core/GateEffect.h"
-#include "core/GateEffectEdit.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorRender.h"
 #include "editor/EditorSkin.h"
@@ -31,8 +30,9 @@
 #include "editor/GateViews.h"
 #include "editor/HelpWindow.h"
 #include "editor/WaveView.h"
+#include "effect/GateEffectEdit.h"
+#include "platform/MemoryCanvas.h"
 #include "platform/WindowServices.h"
-#include "platform/headless/HeadlessWindow.h"
 #include "platform/headless/HeadlessWindowServices.h"
 #include "tests/fuzz/FuzzInput.h"
 
@@ -83,7 +83,7 @@ struct Session {
     WindowHandle firstHandle = 0;  // handles of this session count up from here
     std::unique_ptr<HelpWindow> help;
     GateEffect* effect = nullptr;
-    std::unique_ptr<HeadlessWindow> window;
+    std::unique_ptr<MemoryCanvas> window;
     EditorState state;
     bool holdsSkin = false;
     // Another instance whose editor stays open in a window of its own, made
@@ -111,7 +111,7 @@ struct Session {
     void open() {
         holdsSkin = acquireEditorSkin();
         check(holdsSkin);
-        window = std::make_unique<HeadlessWindow>(kWindowWidth, kWindowHeight);
+        window = std::make_unique<MemoryCanvas>(kWindowWidth, kWindowHeight);
         state.window = window.get();
         if (createSurfaces(state, *editorSkin()))
             createControls(state, *editorSkin());
