@@ -26,7 +26,6 @@ GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumProgra
     hasVu();
     canMono();
     canProcessReplacing();
-    setUniqueID(kUniqueId);
 
     threshold.store(10.0f);
     thresholdAmplitude.store(thresholdToAmplitude(10.0f));

@@ -8,9 +8,11 @@
 #include "resources/ContextMenu.h"
 #include "core/FaderScales.h"
 #include "core/GateEffect.h"
+#include "core/PluginFacts.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorSkin.h"
 #include "editor/GateEditor.h"
+#include "editor/ListItemStyle.h"
 #include "editor/WaveView.h"
 
 using namespace geometry;
@@ -25,18 +27,20 @@ struct ClickArea {
     int left, right, top, bottom;
     bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
 };
-constexpr ClickArea helpMarkArea{303, 318, 182, 197};
+// The help mark answers over its whole rectangle; the gate state display
+// leaves out its top and bottom rows.
+constexpr ClickArea helpMarkArea{helpMarkRect.left, helpMarkRect.right - 1, helpMarkRect.top, helpMarkRect.bottom - 1};
 constexpr ClickArea waveViewArea{176, 295, 14, 268};
-constexpr ClickArea gateStateArea{328, 340, 14, 268};
+constexpr ClickArea gateStateArea{gateStateOnWindow.left, gateStateOnWindow.right - 1, gateStateOnWindow.top + 1,
+                                  gateStateOnWindow.bottom - 2};
 constexpr ClickArea curveButtonArea{133, 154, 228, 240};
 
 // The gate state display's centre row on the window: softgate 0 there, each
-// row away from it 1000 / 128 more; below 25 counts as none.
-constexpr int kSoftgateCentreRow = 141;
-constexpr double kSoftgatePerRow = 7.8125;
-constexpr double kSoftgateSmallest = 25.0;
+// row away from it one softgate step more; fewer rows than the lowest step
+// count as none.
+constexpr int kSoftgateCentreRow = gateStateOnWindow.top + kGateStateCentreRow;
 
-constexpr const char kInfoText[] = "Hushwarden version 2.3\n\nVST PlugIn Technology by Steinberg";
+constexpr const char kInfoText[] = HW_PRODUCT_NAME " version " HW_SHOWN_VERSION "\n\n" HW_CREDIT_LINE;
 
 const FaderScale& scaleOf(int target) {
     switch (target) {
@@ -47,13 +51,6 @@ const FaderScale& scaleOf(int target) {
     default: return thresholdFaderScale;
     }
 }
-
-// List item colours.
-constexpr Colour kLitAvailable{0, 100, 0};
-constexpr Colour kLitUnavailable{100, 0, 0};
-constexpr Colour kGround{0, 0, 0};
-constexpr Colour kInk{255, 255, 255};
-constexpr Colour kGreyInk{90, 90, 90};
 
 }  // namespace
 
@@ -110,9 +107,8 @@ void GateEditor::mouseDown(int x, int y, unsigned) {
     }
     WindowServices& ws = windowServices();
     if (gateStateArea.contains(x, y)) {
-        double softgate = std::abs(double(kSoftgateCentreRow - y)) * kSoftgatePerRow;
-        if (softgate < kSoftgateSmallest)
-            softgate = 0.0;
+        const int steps = std::abs(kSoftgateCentreRow - y);
+        const double softgate = steps < kSoftgateLowestStep ? 0.0 : double(steps) * kSoftgateStep;
         // A resting gate, or one with nothing to trigger it, takes the new
         // floor at once instead of at its next release.
         if (e.engine.envelopeState.load() == Closed || truncateToInt32(e.triggerSource.load()) == kTriggerSourceNone)
@@ -236,17 +232,16 @@ void GateEditor::drawListItem(int listId, const ListItemDrawing& d) {
     char text[64];
     if (ws.listItemText(list, d.item, text, sizeof text) < 0)
         return;
-    Colour ground = kGround, ink = kInk;
+    Colour ground = listItem::ground, ink = listItem::ink;
     if (listId == kTriggerListId) {
         const bool available = d.item == kTriggerSourceNone || ws.listCount(list) == 1 ||
                                e.isGateSlotTaken(d.item) != 0;
-        ground = d.highlighted ? (available ? kLitAvailable : kLitUnavailable) : kGround;
-        ink = available ? kInk : kGreyInk;
+        ground = d.highlighted ? (available ? listItem::litAvailable : listItem::litUnavailable) : listItem::ground;
+        ink = available ? listItem::ink : listItem::greyInk;
     } else {
         const bool internal = e.triggerSource.load() == e.gateNumber.load();
-        ground = internal && d.highlighted ? kLitAvailable : kGround;
-        ink = internal ? kInk : kGreyInk;
+        ground = internal && d.highlighted ? listItem::litAvailable : listItem::ground;
+        ink = internal ? listItem::ink : listItem::greyInk;
     }
-    const Rect& r = d.itemRect;
-    d.surface->drawTextOpaqueClipped(text, 6, (r.top + r.bottom - 14) / 2, r, skin->valueFont, ink, ground);
+    listItem::drawText(*d.surface, text, d.itemRect, skin->valueFont, ink, ground);
 }

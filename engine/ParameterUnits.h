@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 // Attack codes: below 10 a code is tenths of a millisecond (0.0 .. 0.9 ms),
 // from 10 on it is code - 9 whole milliseconds.
@@ -39,3 +40,15 @@ inline double thresholdToDbfs(double threshold) {
 // them, or is kTriggerSourceNone and listens to no gate ("-----").
 constexpr int kSyncGates = 16;
 constexpr int kTriggerSourceNone = kSyncGates;
+
+// Release curves: the curve value truncated towards zero, 1 logarithmic, 2
+// soft, anything else (NaN included) linear. Compared as a float, nothing is
+// converted.
+enum class ReleaseCurve : std::uint8_t { linear, logarithmic, soft };
+inline ReleaseCurve releaseCurveFor(float curve) {
+    if (curve >= 1.0f && curve < 2.0f)
+        return ReleaseCurve::logarithmic;
+    if (curve >= 2.0f && curve < 3.0f)
+        return ReleaseCurve::soft;
+    return ReleaseCurve::linear;
+}

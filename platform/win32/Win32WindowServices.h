@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/WindowServices.h"
+#include "platform/widgets/DropListPopup.h"
 
 class Win32WindowServices final : public WindowServices {
 public:
@@ -26,12 +27,10 @@ public:
     // destroy a window or stop a timer before it gives up (the window's
     // handler is already gone by then, so nothing reaches it either way).
     static constexpr unsigned kOtherThreadWaitMs = 1000;
-    // The menu resource whose structure createPopupMenu looks for first.
-    static constexpr int kMenuResource = 126;
     // The item heights answered for the owner-drawn lists: each item of the
     // dropped list as high as the software-drawn lists' items, and the
     // closed box's field so that the box keeps the labels below it free.
-    static constexpr int kListItemHeight = 16;
+    static constexpr int kListItemHeight = widgets::DropListPopup::kItemHeight;
     static constexpr int kListFieldHeight = 14;
 
     bool registerEditorClass() override;
