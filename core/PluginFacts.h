@@ -3,14 +3,12 @@
 // the skin background's, editor/EditorGeometry.h.)
 #pragma once
 
-// The names, the version the editor shows and the credit line, as macros
-// too: the Windows resource script reads them through its preprocessor
-// (which knows no constants), and the editor joins them into its texts.
-// The library's file version is the build's project version
-// (generated/Version.h).
+// The names and the credit line, as macros too: the Windows resource script
+// reads them through its preprocessor (which knows no constants), and the
+// editor joins them into its texts. The versions, the library's and the one
+// the editor shows, come from CMake (generated/Version.h).
 #define HW_PRODUCT_NAME "Hushwarden"
 #define HW_VENDOR_NAME "Tavro"
-#define HW_SHOWN_VERSION "2.3"
 #define HW_CREDIT_LINE "VST PlugIn Technology by Steinberg"
 
 #ifndef RC_INVOKED

@@ -51,9 +51,9 @@ constexpr Rect waveOnWindow{175, 13, 175 + kWaveColumns, 13 + kWaveRows};
 // Gate state display: 13 x 257 at (328, 13), columns 122..134 of compositeDC.
 constexpr Rect gateStateOnWindow{328, 13, 341, 270};
 constexpr int kGateStateColumn = kWaveColumns;
-constexpr int kGateStateWidth = 13;
-constexpr int kGateStateRows = 257;
-constexpr int kGateStateCentreRow = 128;  // window row 141
+constexpr int kGateStateWidth = gateStateOnWindow.right - gateStateOnWindow.left;
+constexpr int kGateStateRows = gateStateOnWindow.bottom - gateStateOnWindow.top;
+constexpr int kGateStateCentreRow = kGateStateRows / 2;  // 128, window row 141
 
 constexpr Rect helpMarkRect{303, 182, 319, 198};
 

@@ -20,6 +20,7 @@
 #include "editor/GateEditor.h"
 #include "editor/ListItemStyle.h"
 #include "editor/WaveView.h"
+#include "generated/Version.h"
 
 using namespace geometry;
 
@@ -139,12 +140,11 @@ void GateEditor::mouseDown(int x, int y, unsigned) {
         return;
     }
     if (curveButtonArea.contains(x, y)) {
-        // Linear, logarithmic, soft and round again; a host value outside
-        // 0..2 comes back into the cycle.
-        const std::int64_t next = (std::int64_t(truncateToInt32(e.releaseCurve.load())) + 1) % 3;
+        // Linear, logarithmic, soft and round again.
+        const int next = nextReleaseCurve(truncateToInt32(e.releaseCurve.load()));
         ws.invalidate(state.editorWindow, paramViewRect);
         ws.invalidate(state.editorWindow, curveButtonRect);
-        send(paramReleaseCurve, float(next < 0 ? next + 3 : next));
+        send(paramReleaseCurve, float(next));
     }
 }
 

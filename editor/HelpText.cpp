@@ -1,6 +1,7 @@
 #include "editor/HelpText.h"
 
 #include "core/PluginFacts.h"
+#include "generated/Version.h"
 
 const HelpBlock helpBlocks[kHelpBlockCount] = {
     {0,

@@ -52,3 +52,11 @@ inline ReleaseCurve releaseCurveFor(float curve) {
         return ReleaseCurve::soft;
     return ReleaseCurve::linear;
 }
+// The curve that follows a curve's integer part (truncated towards zero) in
+// the cycle linear, logarithmic, soft: a value outside 0..2 comes back into
+// the cycle by its remainder, which is not always where its decoding above
+// would put it.
+constexpr int nextReleaseCurve(std::int32_t curve) {
+    const std::int64_t next = (std::int64_t(curve) + 1) % 3;
+    return int(next < 0 ? next + 3 : next);
+}
