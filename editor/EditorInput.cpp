@@ -26,9 +26,6 @@ using namespace geometry;
 
 namespace {
 
-// dragTarget values: 0 none, then the faders in press order.
-enum DragTarget : int { noDrag, thresholdDrag, attackDrag, holdDrag, releaseDrag, zoomDrag };
-
 // Click areas on the skin, inclusive bounds.
 struct ClickArea {
     int left, right, top, bottom;
@@ -49,16 +46,6 @@ constexpr int kSoftgateCentreRow = gateStateOnWindow.top + kGateStateCentreRow;
 
 constexpr const char kInfoText[] = HW_PRODUCT_NAME " version " HW_SHOWN_VERSION "\n\n" HW_CREDIT_LINE;
 
-const FaderScale& scaleOf(int target) {
-    switch (target) {
-    case attackDrag: return attackFaderScale;
-    case holdDrag: return holdFaderScale;
-    case releaseDrag: return releaseFaderScale;
-    case zoomDrag: return zoomFaderScale;
-    default: return thresholdFaderScale;
-    }
-}
-
 }  // namespace
 
 void GateEditor::send(int index, float value) {
@@ -76,19 +63,10 @@ void GateEditor::tellHost(VstInt32 opcode, VstInt32 index, float opt) {
     });
 }
 
-void GateEditor::sendFader(int target) {
-    float v = 0.0f;
-    switch (target) {
-    case thresholdDrag: v = state.thresholdFader->getValue(); break;
-    case attackDrag: v = state.attackFader->getValue(); break;
-    case holdDrag: v = state.holdFader->getValue(); break;
-    case releaseDrag: v = state.releaseFader->getValue(); break;
-    case zoomDrag: v = state.zoomFader->getValue(); break;
-    default: return;
-    }
-    const FaderScale& scale = scaleOf(target);
+void GateEditor::sendFader(int row) {
+    const FaderScale& scale = *faderRows[row].scale;
     // The threshold amplitude follows in the setter, at once.
-    send(scale.parameter, scale.parameterFor(v));
+    send(scale.parameter, scale.parameterFor(state.faders[row]->getValue()));
 }
 
 void GateEditor::mouseDown(int x, int y, unsigned) {
@@ -96,21 +74,18 @@ void GateEditor::mouseDown(int x, int y, unsigned) {
         return;
     GateEffect& e = *gate;
     // A press starts afresh: a drag whose release never arrived ends here.
-    e.dragTarget = noDrag;
+    e.dragTarget = kNoDrag;
     // Faders first; the areas do not overlap, so at most one acts.
-    auto tryFader = [&](auto* fader, int target) {
+    for (int k = 0; k < kFaderCount; ++k) {
+        FaderControl* fader = state.faders[k].get();
         if (fader == nullptr)
-            return false;
-        if (!fader->grab(x, y) && !fader->fineStep(x, y, scaleOf(target).fineStep))
-            return false;
-        e.dragTarget = target;
-        sendFader(target);
-        return true;
-    };
-    if (tryFader(state.thresholdFader.get(), thresholdDrag) || tryFader(state.attackFader.get(), attackDrag) ||
-        tryFader(state.holdFader.get(), holdDrag) || tryFader(state.releaseFader.get(), releaseDrag) ||
-        tryFader(state.zoomFader.get(), zoomDrag))
+            continue;
+        if (!fader->grab(x, y) && !fader->fineStep(x, y, faderRows[k].scale->fineStep))
+            continue;
+        e.dragTarget = faderRows[k].dragTarget;
+        sendFader(k);
         return;
+    }
 
     // The press lands on a hidden button too; only a visible one listens.
     if (state.speakerButton != nullptr && state.speakerButton->press(x, y) && state.speakerButton->isVisible()) {
@@ -159,29 +134,11 @@ void GateEditor::mouseMove(int x, int y, unsigned keys) {
     }
     if (keys != keyLeftButton)
         return;
-    switch (e.dragTarget) {
-    case thresholdDrag:
-        if (state.thresholdFader != nullptr)
-            state.thresholdFader->drag(x, y), sendFader(thresholdDrag);
-        break;
-    case attackDrag:
-        if (state.attackFader != nullptr)
-            state.attackFader->drag(x, y), sendFader(attackDrag);
-        break;
-    case holdDrag:
-        if (state.holdFader != nullptr)
-            state.holdFader->drag(x, y), sendFader(holdDrag);
-        break;
-    case releaseDrag:
-        if (state.releaseFader != nullptr)
-            state.releaseFader->drag(x, y), sendFader(releaseDrag);
-        break;
-    case zoomDrag:
-        if (state.zoomFader != nullptr)
-            state.zoomFader->drag(x, y), sendFader(zoomDrag);
-        break;
-    default: break;
-    }
+    const int k = faderDragged(e.dragTarget);
+    if (k < 0 || state.faders[k] == nullptr)
+        return;
+    state.faders[k]->drag(x, y);
+    sendFader(k);
 }
 
 void GateEditor::mouseUp(int, int, unsigned) {
@@ -190,7 +147,7 @@ void GateEditor::mouseUp(int, int, unsigned) {
     if (state.speakerButton != nullptr)
         state.speakerButton->setPressed(0);
     gate->listenTrigger.store(0);
-    gate->dragTarget = noDrag;
+    gate->dragTarget = kNoDrag;
 }
 
 void GateEditor::contextMenu(int screenX, int screenY) {

@@ -175,11 +175,9 @@ void paintEditor(GateEffect& e, EditorState& st, Surface& window) {
                     kGateStateColumn, 0);
 
     // Each absent control is skipped on its own.
-    for (Fader* f : {st.thresholdFader.get(), st.attackFader.get(), st.holdFader.get(), st.releaseFader.get()})
+    for (const std::unique_ptr<FaderControl>& f : st.faders)
         if (f != nullptr)
             f->draw();
-    if (st.zoomFader != nullptr)
-        st.zoomFader->draw();
     if (st.speakerButton != nullptr)
         st.speakerButton->draw();
 }
