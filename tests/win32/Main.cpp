@@ -30,8 +30,9 @@ int main(int argc, char** argv) {
     runWindowServicesTests();
     kit::check(entry != nullptr, "hushwarden.dll loads and exports main");
     if (entry != nullptr) {
-        runEditorWindowTests(entry, dll);
+        // The editor window tests end by unloading the library: they go last.
         runEditorWindowListTests(entry);
+        runEditorWindowTests(entry, dll);
     }
     std::printf("%d checks passed, %d failed\n", kit::passed, kit::failed);
     return kit::failed == 0 ? 0 : 1;
