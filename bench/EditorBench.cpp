@@ -171,7 +171,7 @@ struct HostedEditor {
 void EditorFaderClickToRedraw(benchmark::State& s) {
     HostedEditor e;
     timed(s, 1e-3, [&](long k) {
-        const int handle = thresholdFaderPlace.top + e.editor->state.thresholdFader->getHandleOffset();
+        const int handle = thresholdFaderPlace.top + e.editor->state.faders[faderThreshold]->getHandleOffset();
         const int y = handle + (k % 2 == 0 ? 30 : -30);
         e.services.mouseDown(e.window, 30, y);
         e.services.mouseUp(e.window, 30, y);

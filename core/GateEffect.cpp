@@ -26,7 +26,6 @@ GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumProgra
     hasVu();
     canMono();
     canProcessReplacing();
-    setUniqueID(kUniqueId);
 
     for (int index = 0; index < paramCount; ++index)
         setWorkingValue(*this, index, parameterTable[index].initial);

@@ -18,8 +18,6 @@
 constexpr float kSamplesPerMs = 44.1f;
 constexpr float kSoftReleaseFactor = 4.004f;
 
-enum class ReleaseCurve : std::uint8_t { linear, logarithmic, soft };
-
 struct EnvelopeConstants {
     float attackStep;        // gain added per Attack sample
     float floor;             // softgate floor gain W
@@ -47,16 +45,6 @@ inline std::int32_t holdSamplesFor(float holdMs) {
     if (h <= -2147483649.0)
         return INT32_MIN;
     return static_cast<std::int32_t>(h);  // truncates towards zero
-}
-
-// The curve value truncated towards zero: 1 logarithmic, 2 soft, anything
-// else (NaN included) linear. Compared as a float, nothing is converted.
-inline ReleaseCurve releaseCurveFor(float curve) {
-    if (curve >= 1.0f && curve < 2.0f)
-        return ReleaseCurve::logarithmic;
-    if (curve >= 2.0f && curve < 3.0f)
-        return ReleaseCurve::soft;
-    return ReleaseCurve::linear;
 }
 
 // The block constants. Only the release constants of the block's own curve

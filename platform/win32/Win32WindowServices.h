@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/WindowServices.h"
+#include "platform/widgets/DropListPopup.h"
 
 class Win32WindowServices final : public WindowServices {
 public:
@@ -27,12 +28,10 @@ public:
     // Posted by a list of the editor window when its dropped part closes
     // (wParam the list): the keyboard focus goes back to where it was.
     static constexpr unsigned kFocusBackMessage = 0x0400 + 7;
-    // The menu resource whose structure createPopupMenu looks for first.
-    static constexpr int kMenuResource = 126;
     // The item heights answered for the owner-drawn lists: each item of the
     // dropped list as high as the software-drawn lists' items, and the
     // closed box's field so that the box keeps the labels below it free.
-    static constexpr int kListItemHeight = 16;
+    static constexpr int kListItemHeight = widgets::DropListPopup::kItemHeight;
     static constexpr int kListFieldHeight = 14;
 
     // A kind is a window class of this module, named by the kind; an

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/widgets/WidgetColours.h"
+
 namespace x11 {
 
 namespace {
@@ -395,13 +397,13 @@ constexpr int kIconSize = 32;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kBandHeight = kButtonHeight + 2 * 10;
-constexpr Colour kPaper{255, 255, 255};
-constexpr Colour kBand{240, 240, 240};
-constexpr Colour kText{0, 0, 0};
-constexpr Colour kButtonFace{225, 225, 225};
-constexpr Colour kButtonEdge{0, 120, 215};
-constexpr Colour kButtonPressed{204, 228, 247};
-constexpr Colour kSign{0, 102, 204};
+constexpr Colour kPaper = widgets::colours::boxPaper;
+constexpr Colour kBand = widgets::colours::boxBand;
+constexpr Colour kText = widgets::colours::boxText;
+constexpr Colour kButtonFace = widgets::colours::boxButtonFace;
+constexpr Colour kButtonEdge = widgets::colours::boxButtonEdge;
+constexpr Colour kButtonPressed = widgets::colours::boxButtonPressed;
+constexpr Colour kSign = widgets::colours::boxSign;
 }  // namespace
 
 MessageBoxPart::MessageBoxPart(const char* text, const Font& font) : font(font) {

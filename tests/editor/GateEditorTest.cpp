@@ -201,7 +201,7 @@ TEST_F(GateEditorLife, WithoutIdleTheDisplayTickRunsThePendingUpdate) {
     ASSERT_TRUE(editor().updatePending());
     services.advanceTime(GateEditor::kDisplayTimerPeriodMs);
     EXPECT_FALSE(editor().updatePending());
-    EXPECT_EQ(editor().state.holdFader->getValue(), 350.0f) << "a host that never idles still sees its change";
+    EXPECT_EQ(editor().state.faders[faderHold]->getValue(), 350.0f) << "a host that never idles still sees its change";
 }
 
 TEST_F(GateEditorLife, FailedOpenLeavesNothingAndALaterOpenWorks) {
@@ -301,11 +301,11 @@ TEST_F(GateEditorLife, UpdateSetsControlsListsAndInvalidatesTheValueViews) {
         EXPECT_FALSE(services.invalidArea(window()).empty());
         float v = 0;
         switch (r.index) {
-        case paramThreshold: v = editor().state.thresholdFader->getValue(); break;
-        case paramAttack: v = editor().state.attackFader->getValue(); break;
-        case paramHold: v = editor().state.holdFader->getValue(); break;
-        case paramRelease: v = editor().state.releaseFader->getValue(); break;
-        default: v = editor().state.zoomFader->getValue(); break;
+        case paramThreshold: v = editor().state.faders[faderThreshold]->getValue(); break;
+        case paramAttack: v = editor().state.faders[faderAttack]->getValue(); break;
+        case paramHold: v = editor().state.faders[faderHold]->getValue(); break;
+        case paramRelease: v = editor().state.faders[faderRelease]->getValue(); break;
+        default: v = editor().state.faders[faderZoom]->getValue(); break;
         }
         EXPECT_EQ(v, r.fader) << "parameter " << r.index << " = " << r.value;
     }
@@ -330,7 +330,7 @@ TEST_F(GateEditorLife, AChangeWhileClosedShowsAtTheNextOpen) {
     effect->setParameter(paramTriggerFilter, 2.0f);
     EXPECT_TRUE(editor().updatePending());
     ASSERT_TRUE(open());
-    EXPECT_EQ(editor().state.holdFader->getValue(), 350.0f);
+    EXPECT_EQ(editor().state.faders[faderHold]->getValue(), 350.0f);
     EXPECT_EQ(services.listSelection(filterList()), 2);
 }
 

@@ -154,17 +154,12 @@ void point(FuzzInput& in, int& x, int& y) {
 // window, which every injection answers with false.
 WindowHandle anyWindow(Session& s, FuzzInput& in) { return s.firstHandle + in.byte() % 32; }
 
-// One of the five faders by number, as the base type the press, drag and
-// step calls need; each runs `use` on it.
+// One of the five faders by number (its row in geometry::faderRows); runs
+// `use` on it when the editor has it.
 template <class Use>
 void withFader(EditorState& s, std::uint8_t which, Use use) {
-    switch (which % 5) {
-    case 0: if (s.thresholdFader) use(*s.thresholdFader); break;
-    case 1: if (s.attackFader) use(*s.attackFader); break;
-    case 2: if (s.holdFader) use(*s.holdFader); break;
-    case 3: if (s.releaseFader) use(*s.releaseFader); break;
-    default: if (s.zoomFader) use(*s.zoomFader); break;
-    }
+    if (const std::unique_ptr<FaderControl>& fader = s.faders[which % geometry::kFaderCount])
+        use(*fader);
 }
 
 void processBlock(AEffect* e, FuzzInput& in) {
