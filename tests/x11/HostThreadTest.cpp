@@ -202,16 +202,22 @@ TEST_F(HostThreadTest, AHostClosingTheEffectOrTheEditorFromItsCallback) {
                              (idling ? ", host idling" : ", host not idling"));
                 std::atomic<AEffect*> idled{nullptr};
                 std::atomic<bool> answered{false};
+                // As a host keeps its calls into one effect apart: it does
+                // not close the effect on one thread while another of its
+                // threads is inside a call to it.
+                std::recursive_mutex hostLock;
                 ASSERT_NE(openEditor(frame), 0u);
                 idled.store(effect);
                 {
                     Answering answering([&](AEffect* from, VstInt32 opcode) {
                         if (opcode != g.callback || answered.exchange(true))
                             return;
+                        std::lock_guard<std::recursive_mutex> lock(hostLock);
                         idled.store(nullptr);
                         from->dispatcher(from, closing, 0, 0, nullptr, 0.0f);
                     });
                     HostThread hostThread([&] {
+                        std::lock_guard<std::recursive_mutex> lock(hostLock);
                         if (AEffect* e = idled.load(); e != nullptr && idling)
                             e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f);
                     });
