@@ -6,9 +6,10 @@
 # editor tests, FreeType and the Liberation fonts for the editor's and the
 # plot's text, clang with its sanitizer and libFuzzer runtimes for the
 # fuzz targets, and xcb for the Linux editor (with XTest and X-Resource for
-# its tests), and Python for turning the Windows editor picture into a PNG
-# (scripts/editor-win32-picture.sh). Does nothing for packages already
-# installed.
+# its tests), Python for turning the Windows editor picture into a PNG
+# (scripts/editor-win32-picture.sh) and, with mpmath, for the check of the
+# generated exact-math tables (tools/exact-math-tables.py). Does nothing for
+# packages already installed.
 set -euo pipefail
 packages=(
   cmake make g++ binutils pkg-config file
@@ -18,7 +19,7 @@ packages=(
   clang libclang-rt-14-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine32:i386 wine64
-  xvfb xauth python3
+  xvfb xauth python3 python3-mpmath
   libxcb1-dev libxcb-xtest0-dev libxcb-res0-dev
 )
 sudo=""
