@@ -5,18 +5,18 @@
 # Benchmark, libsndfile and cairo for the offline renderer, libpng for the
 # editor tests, FreeType and the Liberation fonts for the editor's and the
 # plot's text, clang with its sanitizer and libFuzzer runtimes for the
-# fuzz targets, and xcb for the Linux editor (with XTest and X-Resource for
-# its tests), Python for turning the Windows editor picture into a PNG
-# (scripts/editor-win32-picture.sh) and, with mpmath, for the check of the
-# generated exact-math tables (tools/exact-math-tables.py). Does nothing for
-# packages already installed.
+# fuzz targets, clang-format for scripts/format.sh, xcb for the Linux editor
+# (with XTest and X-Resource for its tests), Python for turning the Windows
+# editor picture into a PNG (scripts/editor-win32-picture.sh) and, with
+# mpmath, for the check of the generated exact-math tables
+# (tools/exact-math-tables.py). Does nothing for packages already installed.
 set -euo pipefail
 packages=(
   cmake make g++ binutils pkg-config file
   googletest libgtest-dev libbenchmark-dev
   libsndfile1-dev libpng-dev zlib1g-dev libcairo2-dev
   libfreetype-dev fonts-liberation
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine32:i386 wine64
   xvfb xauth python3 python3-mpmath

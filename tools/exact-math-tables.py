@@ -200,8 +200,8 @@ words = [(big >> (32*(W-1-t))) & 0xffffffff for t in range(W)]
 emit()
 emit("// The first %d bits of 2/pi, most significant first." % (32 * W))
 emit("constexpr std::uint32_t kTwoOverPiBits[%d] = {" % W)
-for t in range(0, W, 4):
-    emit("    " + " ".join("0x%08x," % w for w in words[t:t+4]))
+for t in range(0, W, 8):
+    emit("    " + " ".join("0x%08x," % w for w in words[t:t+8]))
 emit("};")
 
 HEADER = """\
