@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/HostValue.h"
 #include "core/PluginFacts.h"
 
 namespace {
@@ -91,7 +92,7 @@ void AudioEffectX::setEditor(AEffEditor* newEditor) {
 void AudioEffectX::setParameterAutomated(VstInt32 index, float value) {
     setParameter(index, value);
     if (audioMaster != nullptr)
-        audioMaster(&cEffect, audioMasterAutomate, index, 0, nullptr, value / 1000.0f);
+        audioMaster(&cEffect, audioMasterAutomate, index, 0, nullptr, hostValue(value));
 }
 
 void AudioEffectX::setInitialDelay(VstInt32 delay) {
@@ -125,6 +126,8 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
         if (text != nullptr)
             getProgramName(text);
         return 0;
+    case effGetProgramNameIndexed:
+        return text != nullptr && getProgramNameIndexed(narrow(value), index, text) ? 1 : 0;
     case effGetParamLabel:
         getParameterLabel(index, text);
         return 0;

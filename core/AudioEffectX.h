@@ -33,6 +33,9 @@ public:
         if (name != nullptr)
             name[0] = '\0';
     }
+    // The name of a program by number into a buffer of kVstMaxProgNameLen;
+    // false, writing nothing, when there is no such program.
+    virtual bool getProgramNameIndexed(VstInt32, VstInt32, char*) { return false; }
     virtual void getParameterLabel(VstInt32, char*) {}
     virtual void getParameterDisplay(VstInt32, char*) {}
     virtual void getParameterName(VstInt32, char*) {}
@@ -47,7 +50,8 @@ public:
     virtual VstInt32 canDo(const char*) { return 0; }
 
     // Services for the effect.
-    // Sets the parameter in raw units, then reports raw / 1000 to the host.
+    // Sets the parameter in raw units, then reports its host value
+    // (core/HostValue.h) to the host.
     void setParameterAutomated(VstInt32 index, float value);
     void setInitialDelay(VstInt32 delay);
     float getSampleRate() const { return sampleRate.load(); }

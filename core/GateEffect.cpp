@@ -4,8 +4,11 @@
 #include <initializer_list>
 
 #include "core/GateRegistry.h"
+#include "core/HostValue.h"
 #include "core/LookAhead.h"
+#include "core/NumberText.h"
 #include "core/PluginFacts.h"
+#include "core/RawValueRequest.h"
 #include "core/TextCopy.h"
 
 GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumPrograms, kNumParams) {
@@ -61,10 +64,43 @@ GateEffect::~GateEffect() {
     freeGateNumber(gateNumber.load());
 }
 
+namespace {
+
+std::uint32_t floatBits(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float bitsFloat(std::uint32_t bits) {
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+// A value strictly between 0 and 1 is a host value. The very value the last
+// getParameter answered brings back the raw value it stood for, whatever it
+// was, so a host that saves and restores within the instance's life gets
+// every value back; any other reads by the rule of core/HostValue.h, which
+// gives the values the editor makes back in a new instance too (all but a
+// few thresholds that share their host value with a neighbouring float,
+// which come back as that neighbour). Values of 0, 1 and more, and negative
+// ones are raw values, as hosts that stored raw numbers hand them back.
+float GateEffect::rawFromHost(VstInt32 index, float value) const {
+    if (!(value > 0.0f && value < 1.0f))
+        return value;
+    if (index >= 0 && index < paramCount) {
+        const std::uint64_t last = lastAnswer[index].load();
+        if (std::uint32_t(last >> 32) == floatBits(value))
+            return bitsFloat(std::uint32_t(last));
+    }
+    return rawFromHostValue(index, value);
+}
+
 void GateEffect::setParameter(VstInt32 index, float value) {
-    // A value strictly between 0 and 1 is a host value (raw / 1000).
-    if (value > 0.0f && value < 1.0f)
-        value = float(static_cast<std::int32_t>(double(value) * 1000.0 + 0.5));
+    value = rawFromHost(index, value);
 
     if (index >= 0 && index < paramCount)
         programs[curProgram.load()].setValue(index, value);
@@ -116,6 +152,14 @@ void GateEffect::setParameter(VstInt32 index, float value) {
 }
 
 float GateEffect::getParameter(VstInt32 index) {
+    const float raw = rawParameter(index);
+    const float host = hostValue(raw);
+    if (index >= 0 && index < paramCount)
+        lastAnswer[index].store(std::uint64_t(floatBits(host)) << 32 | floatBits(raw));
+    return host;
+}
+
+float GateEffect::rawParameter(VstInt32 index) const {
     switch (index) {
     case paramThreshold: return threshold.load();
     case paramAttack: return attack.load();
@@ -161,11 +205,73 @@ void GateEffect::getProgramName(char* name) {
     copyText(name, kVstMaxProgNameLen, text);
 }
 
-// No label, display or name text: the host gets an empty one, so a buffer
-// it did not clear never shows what it held before.
-void GateEffect::getParameterLabel(VstInt32, char* text) { copyText(text, kVstMaxParamStrLen, ""); }
-void GateEffect::getParameterDisplay(VstInt32, char* text) { copyText(text, kVstMaxParamStrLen, ""); }
-void GateEffect::getParameterName(VstInt32, char* text) { copyText(text, kVstMaxParamStrLen, ""); }
+bool GateEffect::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {
+    if (index < 0 || index >= kNumPrograms)
+        return false;
+    char name[kVstMaxProgNameLen];
+    programs[index].loadName(name);
+    copyText(text, kVstMaxProgNameLen, name);
+    return true;
+}
+
+// The parameter texts hosts show, from the parameter table, cut to the
+// host's kVstMaxParamStrLen; an index without a parameter gets an empty
+// text, so a buffer the host did not clear never shows what it held before.
+void GateEffect::getParameterLabel(VstInt32 index, char* text) {
+    copyText(text, kVstMaxParamStrLen, index >= 0 && index < paramCount ? parameterTable[index].unit : "");
+}
+
+void GateEffect::getParameterName(VstInt32 index, char* text) {
+    copyText(text, kVstMaxParamStrLen, index >= 0 && index < paramCount ? parameterTable[index].hostName : "");
+}
+
+namespace {
+
+// A list item as hosts show it: its short word when it has one and does not
+// fit their text.
+const char* hostItem(int index, int choice, const char* item) {
+    if (std::strlen(item) < std::size_t(kVstMaxParamStrLen))
+        return item;
+    for (const ShortWord& s : kShortWords)
+        if (s.index == index && s.choice == choice)
+            return s.word;
+    return item;
+}
+
+}  // namespace
+
+// The value as the editor writes it: the value row's texts, the gate number
+// and the list items (a short word for one that does not fit); a whole
+// number for the zoom and the softgate floor (in thousandths), which the
+// editor shows as pictures.
+void GateEffect::getParameterDisplay(VstInt32 index, char* text) {
+    char shown[64] = "";
+    const float raw = rawParameter(index);
+    if (index >= 0 && index < paramCount) {
+        const ParameterInfo& row = parameterTable[index];
+        switch (row.kind) {
+        case ParameterKind::level: thresholdText(shown, sizeof shown, raw); break;
+        case ParameterKind::attackCode: attackText(shown, sizeof shown, raw); break;
+        case ParameterKind::time: timeText(shown, sizeof shown, raw); break;
+        case ParameterKind::triggerSource:
+            // "internal" does not fit the host's text: its short word does.
+            triggerSourceText(shown, sizeof shown, raw, gateNumber.load());
+            if (std::strcmp(shown, kInternalSourceText) == 0)
+                copyText(shown, sizeof shown, kOwnSourceWord);
+            break;
+        case ParameterKind::gateNumber: gateNumberText(shown, sizeof shown, raw); break;
+        case ParameterKind::whole:
+        case ParameterKind::floor: formatFixed(shown, sizeof shown, raw, 1, 0); break;
+        case ParameterKind::choice: {
+            const std::int32_t k = truncateToInt32(raw);
+            copyText(shown, sizeof shown, k >= 0 && k < row.nameCount ? hostItem(index, k, row.names[k]) : "");
+            break;
+        }
+        case ParameterKind::spare: break;
+        }
+    }
+    copyText(text, kVstMaxParamStrLen, shown);
+}
 
 float GateEffect::getVu() { return 0.0f; }
 
@@ -199,6 +305,19 @@ VstInt32 GateEffect::canDo(const char* text) {
         if (std::strcmp(text, yes) == 0)
             return 1;
     return -1;
+}
+
+VstIntPtr GateEffect::rawValueRequest(void* ptr) const {
+    if (ptr == nullptr)
+        return 0;
+    RawValueRequest request;
+    std::memcpy(&request, ptr, sizeof request.size);
+    if (request.size != VstInt32(sizeof(RawValueRequest)))
+        return 0;
+    std::memcpy(&request, ptr, sizeof request);
+    request.raw = rawParameter(request.index);
+    std::memcpy(ptr, &request, sizeof request);
+    return 1;
 }
 
 std::uint16_t GateEffect::isGateSlotTaken(VstInt32 n) {

@@ -20,8 +20,11 @@ public:
 
     // Any thread: the single setter for every parameter change.
     void setParameter(VstInt32 index, float value) override;
-    // Any thread.
+    // Any thread: the value in the host's domain (core/HostValue.h).
     float getParameter(VstInt32 index) override;
+    // Any thread: the working value in its own units; 0 for an index
+    // without one.
+    float rawParameter(VstInt32 index) const;
     // Audio thread.
     void process(float** inputs, float** outputs, VstInt32 sampleFrames) override;
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
@@ -29,6 +32,7 @@ public:
     void setProgram(VstInt32 program) override;
     void setProgramName(const char* name) override;
     void getProgramName(char* name) override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
     void getParameterLabel(VstInt32 index, char* text) override;
     void getParameterDisplay(VstInt32 index, char* text) override;
     void getParameterName(VstInt32 index, char* text) override;
@@ -40,6 +44,8 @@ public:
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
     VstInt32 canDo(const char* text) override;
+    // Any thread: answers the raw value request (core/RawValueRequest.h).
+    VstIntPtr rawValueRequest(void* ptr) const;
 
     // User interface thread: the flag of gate number n, 0 when n lies
     // outside the table.
@@ -82,7 +88,12 @@ public:
     GateEngineState engine;
 
 private:
+    // The raw value a host's value stands for (see setParameter).
+    float rawFromHost(VstInt32 index, float value) const;
     void runBlock(float** inputs, float** outputs, VstInt32 sampleFrames, OutputMode mode);
 
     ProgramRecord programs[kNumPrograms];
+    // Per parameter, the last host value getParameter answered (high word)
+    // and the raw value it stood for (low word), as float bits.
+    Relaxed<std::uint64_t> lastAnswer[paramCount];
 };

@@ -4,6 +4,7 @@
 
 #include "core/EditorPicture.h"
 #include "core/PluginFacts.h"
+#include "core/RawValueRequest.h"
 #include "editor/GateEditor.h"
 #include "editor/OffscreenEditor.h"
 #include "platform/WindowServices.h"
@@ -55,6 +56,9 @@ GateEffectEdit::~GateEffectEdit() {
 }
 
 VstIntPtr GateEffectEdit::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+    // The raw value request reads one word: no editor, no lock.
+    if (opcode == effVendorSpecific && index == kEditorPictureTag && value == kRawValueRequest)
+        return rawValueRequest(ptr);
     if (!touchesEditor(opcode))
         return GateEffect::dispatcher(opcode, index, value, ptr, opt);
     UserInterfaceCall call;

@@ -5,8 +5,9 @@
 // selection, the editor's texts and lists and the renderer's --set all read
 // this table (header only: the renderer links none of the plug-in's code).
 //
-// Values travel in their own units (raw values). The host sees automation as
-// raw value / 1000 and may send either form back (see GateEffect::setParameter).
+// Values travel in their own units (raw values). The host sees them as raw
+// value / 1000, in getParameter and in automation alike (core/HostValue.h),
+// and may send either form back (see GateEffect::setParameter).
 #pragma once
 
 #include <cstdint>
@@ -69,6 +70,17 @@ inline constexpr const char kInternalSourceText[] = "internal";
 inline constexpr const char kNoSourceText[] = "-----";
 inline constexpr const char kGateNamePrefix[] = "Gate ";
 
+// Shorter words for the list items that do not fit a host's parameter text
+// of seven characters: hosts show them in their place, and the renderer's
+// --set takes them besides the items.
+struct ShortWord {
+    int index;  // a ParameterIndex
+    const char* word;
+    int choice;
+};
+inline constexpr ShortWord kShortWords[] = {{paramReleaseCurve, "log", 1}};
+inline constexpr const char kOwnSourceWord[] = "own";  // for kInternalSourceText
+
 // Softgate floors as the gate state display sets them: step k of its 128
 // rows is k x 1000 / 128 thousandths; steps below the lowest give 0.
 constexpr double kSoftgateStep = 1000.0 / 128.0;
@@ -77,7 +89,7 @@ constexpr int kSoftgateHighestStep = 127;
 
 // How a raw value reads to a musician: the renderer's --set and summary
 // read a value by its kind; the editor's value row shows the same units
-// (editor/NumberText.h).
+// (core/NumberText.h).
 enum class ParameterKind {
     level,          // dB below full scale, shown as minus the value
     attackCode,     // shown in ms through attackCodeMs
@@ -106,6 +118,7 @@ constexpr float kKeepMarker = 999.0f;
 
 struct ParameterInfo {
     const char* name;       // as the renderer's --set names it
+    const char* hostName;   // as hosts list it: at most kVstMaxParamStrLen - 1 characters
     const char* unit;       // the unit a value is shown and read in ("" none)
     ParameterKind kind;
     float editorMin;        // the raw values the editor produces
@@ -119,23 +132,40 @@ struct ParameterInfo {
 
 // Rows in index order.
 inline constexpr ParameterInfo parameterTable[paramCount] = {
-    {"threshold", "dB", ParameterKind::level, 1.0f, 60.0f, 0.0f, nullptr, 0, {&GateProgram::threshold}},
-    {"attack", "ms", ParameterKind::attackCode, 0.0f, 69.0f, 1.0f, nullptr, 0, {&GateProgram::attack}},
-    {"hold", "ms", ParameterKind::time, 0.0f, 600.0f, 1.0f, nullptr, 0, {&GateProgram::hold}},
-    {"release", "ms", ParameterKind::time, 20.0f, 900.0f, 1.0f, nullptr, 0, {&GateProgram::release}},
-    {"source", "", ParameterKind::triggerSource, 0.0f, float(kTriggerSourceNone), 1.0f, nullptr, 0,
+    {"threshold", "Thresh", "dB", ParameterKind::level, 1.0f, 60.0f, 0.0f, nullptr, 0, {&GateProgram::threshold}},
+    {"attack", "Attack", "ms", ParameterKind::attackCode, 0.0f, 69.0f, 1.0f, nullptr, 0, {&GateProgram::attack}},
+    {"hold", "Hold", "ms", ParameterKind::time, 0.0f, 600.0f, 1.0f, nullptr, 0, {&GateProgram::hold}},
+    {"release", "Release", "ms", ParameterKind::time, 20.0f, 900.0f, 1.0f, nullptr, 0, {&GateProgram::release}},
+    {"source", "Trigger", "", ParameterKind::triggerSource, 0.0f, float(kTriggerSourceNone), 1.0f, nullptr, 0,
      {&GateProgram::triggerSource, nullptr, true}},
-    {"gate", "", ParameterKind::gateNumber, 0.0f, float(kGateSlots - 1), 1.0f, nullptr, 0,
+    {"gate", "Gate", "", ParameterKind::gateNumber, 0.0f, float(kGateSlots - 1), 1.0f, nullptr, 0,
      {&GateProgram::gateNumber, nullptr, true}},
-    {"zoom", "", ParameterKind::whole, 1.0f, 16.0f, 1.0f, nullptr, 0, {nullptr, &GateProgram::zoom}},
-    {"softgate", "", ParameterKind::floor, 0.0f, float(kSoftgateHighestStep * kSoftgateStep), float(kSoftgateStep),
-     nullptr, 0, {&GateProgram::softgate}, float(kSoftgateLowestStep * kSoftgateStep)},
-    {"curve", "", ParameterKind::choice, 0.0f, float(std::size(kReleaseCurveNames) - 1), 1.0f, kReleaseCurveNames,
-     int(std::size(kReleaseCurveNames)), {&GateProgram::releaseCurve}},
-    {"filter", "", ParameterKind::choice, 0.0f, float(std::size(kTriggerFilterNames) - 1), 1.0f, kTriggerFilterNames,
-     int(std::size(kTriggerFilterNames)), {&GateProgram::triggerFilter}},
-    {"spare", "", ParameterKind::spare, 0.0f, 0.0f, 0.0f},
+    {"zoom", "Zoom", "", ParameterKind::whole, 1.0f, 16.0f, 1.0f, nullptr, 0, {nullptr, &GateProgram::zoom}},
+    {"softgate", "Floor", "", ParameterKind::floor, 0.0f, float(kSoftgateHighestStep * kSoftgateStep),
+     float(kSoftgateStep), nullptr, 0, {&GateProgram::softgate}, float(kSoftgateLowestStep * kSoftgateStep)},
+    {"curve", "Curve", "", ParameterKind::choice, 0.0f, float(std::size(kReleaseCurveNames) - 1), 1.0f,
+     kReleaseCurveNames, int(std::size(kReleaseCurveNames)), {&GateProgram::releaseCurve}},
+    {"filter", "Filter", "", ParameterKind::choice, 0.0f, float(std::size(kTriggerFilterNames) - 1), 1.0f,
+     kTriggerFilterNames, int(std::size(kTriggerFilterNames)), {&GateProgram::triggerFilter}},
+    {"spare", "Spare", "", ParameterKind::spare, 0.0f, 0.0f, 0.0f},
 };
+
+// Hosts hand kVstMaxParamStrLen bytes for a parameter's name and unit.
+constexpr bool fitsHostText(const char* text) {
+    int n = 0;
+    while (text[n] != '\0')
+        ++n;
+    return n < kVstMaxParamStrLen;
+}
+static_assert([] {
+    for (const ParameterInfo& row : parameterTable)
+        if (!fitsHostText(row.hostName) || !fitsHostText(row.unit))
+            return false;
+    for (const ShortWord& s : kShortWords)
+        if (!fitsHostText(s.word))
+            return false;
+    return fitsHostText(kOwnSourceWord);
+}(), "every host name, unit and short word fits the host's parameter text");
 
 // A parameter's value in a program record.
 inline float programValue(const GateProgram& p, int index) {

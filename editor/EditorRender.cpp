@@ -1,8 +1,7 @@
 #include "editor/EditorRender.h"
 
-#include <cstdio>
-
 #include "core/GateEffect.h"
+#include "core/NumberText.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorSkin.h"
 #include "editor/EditorState.h"
@@ -28,17 +27,8 @@ void drawClosedList(Surface& s, const EditorSkin& skin, const Rect& box, const c
 }
 
 void drawLists(GateEffect& e, Surface& s, const EditorSkin& skin) {
-    const std::int32_t source = truncateToInt32(e.triggerSource.load());
-    const std::int32_t gate = truncateToInt32(e.gateNumber.load());
     char text[32];
-    if (source == gate || gate >= kSyncGates)
-        std::snprintf(text, sizeof text, "%s", kInternalSourceText);
-    else if (source == kTriggerSourceNone)
-        std::snprintf(text, sizeof text, "%s", kNoSourceText);
-    else if (source >= 0 && source < kSyncGates)
-        std::snprintf(text, sizeof text, "%s%d", kGateNamePrefix, int(source) + 1);
-    else
-        text[0] = '\0';
+    triggerSourceText(text, sizeof text, e.triggerSource.load(), e.gateNumber.load());
     drawClosedList(s, skin, triggerListRect, text, {255, 255, 255}, true);
 
     const std::int32_t filter = truncateToInt32(e.triggerFilter.load());

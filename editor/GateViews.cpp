@@ -4,7 +4,7 @@
 #include "editor/EditorGeometry.h"
 #include "editor/EditorSkin.h"
 #include "editor/EditorState.h"
-#include "editor/NumberText.h"
+#include "core/NumberText.h"
 #include "engine/ExactMath.h"
 
 using namespace geometry;

@@ -99,14 +99,11 @@ double floorDb(double thousandths, int decimals) {
     return std::round(20.0 * scale * std::log10(thousandths / 1000.0)) / scale;
 }
 
-// The renderer's own extra words for choices and sources.
-struct Alias {
-    ParameterIndex index;
-    const char* word;
-    int choice;
-};
-constexpr Alias kAliases[] = {{paramReleaseCurve, "log", 1}};
-constexpr const char kOwnWord[] = "own";
+// Extra words for choices and sources: the short words of the parameter
+// table, and the renderer's own for no source.
+using Alias = ShortWord;
+constexpr const auto& kAliases = kShortWords;
+constexpr const auto& kOwnWord = kOwnSourceWord;
 constexpr const char kNoneWord[] = "none";
 
 // "a, b or c", each name followed by its alias in brackets when it has one.

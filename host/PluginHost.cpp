@@ -10,6 +10,7 @@
 
 #include "core/EditorPicture.h"
 #include "core/PluginFacts.h"
+#include "core/RawValueRequest.h"
 #include "host/RenderError.h"
 
 namespace {
@@ -153,6 +154,11 @@ std::vector<std::string> PluginInstance::programNames() {
     }
     selectProgram(current);
     return names;
+}
+
+float PluginInstance::parameter(int index) {
+    float raw = 0.0f;
+    return requestRawValue(effect, index, raw) ? raw : effect->getParameter(effect, index);
 }
 
 void PluginInstance::selectProgram(int program) { dispatch(effSetProgram, 0, program); }

@@ -57,7 +57,10 @@ public:
     std::string currentProgramName();
 
     void setParameter(int index, float value) { effect->setParameter(effect, index, value); }
-    float parameter(int index) { return effect->getParameter(effect, index); }
+    // A parameter in its own units: the raw value the plug-in answers to
+    // the raw value request (core/RawValueRequest.h), or getParameter's
+    // answer from a plug-in that does not know the request.
+    float parameter(int index);
 
     // The latency the plug-in reports, in frames (initialDelay).
     int latency() const;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Vst2.h"
+#include "tests/support/RawValue.h"
 #include "platform/win32/Win32WindowServices.h"
 #include "tests/win32/EditorHost.h"
 #include "tests/win32/WindowTestKit.h"
@@ -91,10 +92,10 @@ int main(int argc, char** argv) {
     int moves = 0;
     auto click = [&](int k) {
         const int y = k % 2 == 0 ? 118 + 100 : 118 - 10;
-        const float before = e->getParameter(e, 2);
+        const float before = rawValue(e, 2);
         SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(holdX, y));
         SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(holdX, y));
-        moves += e->getParameter(e, 2) != before;
+        moves += rawValue(e, 2) != before;
     };
     auto paint = [&](int) {
         InvalidateRect(w, nullptr, FALSE);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/Vst2.h"
+#include "tests/support/RawValue.h"
 #include "tests/x11/TestDisplay.h"
 
 namespace {
@@ -116,7 +117,7 @@ void ClickToFaderPixels(benchmark::State& state) {
     double seconds = 0.0;
     bool down = true;
     for (auto _ : state) {
-        const float threshold = editor.effect->getParameter(editor.effect, 0);
+        const float threshold = rawValue(editor.effect, 0);
         const int handle = 118 + int((threshold - 1.0f) * 104.0f / 59.0f);
         editor.host.read(editor.child, track, before);
         const auto start = std::chrono::steady_clock::now();

@@ -9,7 +9,7 @@
 using GateNumbers = TestHost;
 
 namespace {
-float number(AEffect* e) { return e->getParameter(e, 5); }
+float number(AEffect* e) { return static_cast<GateEffect*>(AudioEffectX::fromAEffect(e))->rawParameter(5); }
 std::uint16_t slot(int n) { return gateRegistry().gateSlotTable[n].load(); }
 std::int32_t highest() { return gateRegistry().highestUsedGate.load(); }
 }  // namespace
@@ -21,7 +21,7 @@ TEST_F(GateNumbers, InstancesTakeTheLowestFreeNumber) {
     EXPECT_EQ(number(a), 0);
     EXPECT_EQ(number(b), 1);
     EXPECT_EQ(number(c), 2);
-    EXPECT_EQ(b->getParameter(b, 4), 1.0f) << "a new gate triggers from its own input";
+    EXPECT_EQ(raw(b, 4), 1.0f) << "a new gate triggers from its own input";
     for (int k = 0; k < 9; ++k)
         EXPECT_EQ(gate(b).program(k).gateNumber, 1.0f);
     EXPECT_EQ(highest(), 2);
@@ -97,7 +97,7 @@ TEST_F(GateNumbers, The129thInstanceWorksWithTheOverflowNumber) {
     AEffect* extra = create();
     ASSERT_NE(extra, nullptr);
     EXPECT_EQ(number(extra), float(kOverflowGateNumber));
-    EXPECT_EQ(extra->getParameter(extra, 4), float(kOverflowGateNumber));
+    EXPECT_EQ(raw(extra, 4), float(kOverflowGateNumber));
     EXPECT_EQ(highest(), 15);
     destroy(extra);
     for (int k = 0; k < kGateSlots; ++k)

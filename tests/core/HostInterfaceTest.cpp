@@ -70,7 +70,6 @@ TEST_F(HostInterface, DispatcherAnswersTable) {
         {effSetChunk, 0, 0, 0},
         {effProcessEvents, 0, 0, 0},
         {effString2Parameter, 0, 0, 0},
-        {effGetProgramNameIndexed, 0, 0, 0},
         {effGetInputProperties, 0, 0, 0},
         {effGetOutputProperties, 0, 0, 0},
         {effGetPlugCategory, 0, 0, 0},
@@ -113,10 +112,10 @@ TEST_F(HostInterface, NamesFitTheirBuffers) {
     }
 }
 
-TEST_F(HostInterface, ParameterTextQueriesWriteAnEmptyTextAndNothingElse) {
+TEST_F(HostInterface, ParameterTextQueriesOutsideTheTableWriteAnEmptyTextAndNothingElse) {
     AEffect* e = create();
     for (VstInt32 op : {effGetParamLabel, effGetParamDisplay, effGetParamName})
-        for (VstInt32 index : {0, 5, 10, 11, -1, 1 << 30}) {
+        for (VstInt32 index : {11, -1, 1 << 30}) {
             char buffer[16] = "untouched";
             EXPECT_EQ(dispatch(e, op, index, 0, buffer), 0);
             EXPECT_STREQ(buffer, "") << "opcode " << op << ", index " << index << ": the old text is gone";
@@ -167,13 +166,15 @@ TEST_F(HostInterface, ParameterChangesPostAnEditorUpdate) {
 TEST_F(HostInterface, SetParameterAutomatedReportsHostValue) {
     AEffect* e = create();
     gate(e).setParameterAutomated(0, 20.0f);
-    EXPECT_EQ(e->getParameter(e, 0), 20.0f);
+    EXPECT_EQ(raw(e, 0), 20.0f);
     ASSERT_EQ(automation.size(), 1u);
     EXPECT_EQ(automation[0].index, 0);
     EXPECT_EQ(automation[0].value, 0.02f);
+    EXPECT_EQ(e->getParameter(e, 0), automation[0].value) << "getParameter answers what automation reports";
     // The host plays the automation back as 0.02; the setter turns it into 20.
+    e->setParameter(e, 0, 5.0f);
     e->setParameter(e, 0, automation[0].value);
-    EXPECT_EQ(e->getParameter(e, 0), 20.0f);
+    EXPECT_EQ(raw(e, 0), 20.0f);
 }
 
 TEST_F(HostInterface, SuspendClearsOnlyTheDelayLine) {

@@ -16,7 +16,7 @@ TEST_F(Parameters, ConstructionLeavesProgramZeroAndAClosedGate) {
     GateEffect& g = gate(e);
     const float expected[10] = {15, 69, 20, 700, 0, 0, 1, 0, 2, 0};
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(e->getParameter(e, i), expected[i]) << "parameter " << i;
+        EXPECT_EQ(raw(e, i), expected[i]) << "parameter " << i;
     EXPECT_EQ(g.thresholdAmplitude.load(), float(std::pow(10.0, 75.0 / 20.0) / 32768.0));
     EXPECT_EQ(g.engine.envelopeState.load(), Closed);
     EXPECT_EQ(g.engine.gateGain.load(), 0.0f);
@@ -46,16 +46,20 @@ TEST_F(Parameters, SetterReadsHostValuesBetweenZeroAndOne) {
     };
     for (const Row& r : rows) {
         e->setParameter(e, r.index, r.sent);
-        EXPECT_EQ(e->getParameter(e, r.index), r.stored) << "index " << r.index << " sent " << r.sent;
+        EXPECT_EQ(raw(e, r.index), r.stored) << "index " << r.index << " sent " << r.sent;
     }
 }
 
 TEST_F(Parameters, HostValueRuleFormsItsProductInDouble) {
     // 0.0145f x 1000 is 14.4999995... in double: truncating 14.9999995 gives
-    // 14, whereas a float product would round to 14.5 and give 15.
+    // 14, whereas a float product would round to 14.5 and give 15. The
+    // threshold, which takes fractions, reads the float whose host value
+    // 0.0145f is: 14.5.
     AEffect* e = create();
-    e->setParameter(e, 0, 0.0145f);
-    EXPECT_EQ(e->getParameter(e, 0), 14.0f);
+    e->setParameter(e, paramHold, 0.0145f);
+    EXPECT_EQ(raw(e, paramHold), 14.0f);
+    e->setParameter(e, paramThreshold, 0.0145f);
+    EXPECT_EQ(raw(e, paramThreshold), 14.5f);
 }
 
 TEST_F(Parameters, ThresholdAmplitudeFollowsThreshold) {
@@ -76,7 +80,7 @@ TEST_F(Parameters, ZoomStoresItsIntegerPart) {
                 {std::numeric_limits<float>::quiet_NaN(), 0}, {std::numeric_limits<float>::infinity(), 2147483647.0f}};
     for (auto r : rows) {
         e->setParameter(e, 6, r.sent);
-        EXPECT_EQ(e->getParameter(e, 6), r.read) << "zoom sent " << r.sent;
+        EXPECT_EQ(raw(e, 6), r.read) << "zoom sent " << r.sent;
     }
 }
 
@@ -84,13 +88,13 @@ TEST_F(Parameters, OtherIndicesStoreNothing) {
     AEffect* e = create();
     float before[10];
     for (int i = 0; i < 10; ++i)
-        before[i] = e->getParameter(e, i);
+        before[i] = raw(e, i);
     for (int index : {10, 11, 100, -1, -100000, 1 << 30}) {
         e->setParameter(e, index, 5.0f);
-        EXPECT_EQ(e->getParameter(e, index), 0.0f);
+        EXPECT_EQ(raw(e, index), 0.0f);
     }
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(e->getParameter(e, i), before[i]);
+        EXPECT_EQ(raw(e, i), before[i]);
 }
 
 TEST_F(Parameters, ReleaseCurveClosesTheEnvelopeButKeepsTheGain) {
@@ -140,7 +144,7 @@ TEST_F(Parameters, FactoryProgramsLoadWithTheirValues) {
         dispatch(e, effGetProgramName, 0, 0, name);
         EXPECT_STREQ(name, r.name);
         for (int i = 0; i < 10; ++i)
-            EXPECT_EQ(e->getParameter(e, i), r.values[i]) << r.name << " parameter " << i;
+            EXPECT_EQ(raw(e, i), r.values[i]) << r.name << " parameter " << i;
     }
 }
 
@@ -150,11 +154,11 @@ TEST_F(Parameters, EditsLiveInTheCurrentProgram) {
     e->setParameter(e, 2, 333.0f);
     e->setParameter(e, 4, 16.0f);
     dispatch(e, effSetProgram, 0, 1);
-    EXPECT_EQ(e->getParameter(e, 2), 140.0f);
-    EXPECT_EQ(e->getParameter(e, 4), 0.0f) << "an unedited program brings the trigger back to internal";
+    EXPECT_EQ(raw(e, 2), 140.0f);
+    EXPECT_EQ(raw(e, 4), 0.0f) << "an unedited program brings the trigger back to internal";
     dispatch(e, effSetProgram, 0, 3);
-    EXPECT_EQ(e->getParameter(e, 2), 333.0f);
-    EXPECT_EQ(e->getParameter(e, 4), 16.0f);
+    EXPECT_EQ(raw(e, 2), 333.0f);
+    EXPECT_EQ(raw(e, 4), 16.0f);
 }
 
 TEST_F(Parameters, ProgramSelectionMovesAChangedGateNumberBack) {
@@ -163,7 +167,7 @@ TEST_F(Parameters, ProgramSelectionMovesAChangedGateNumberBack) {
     e->setParameter(e, 5, 7.0f);
     EXPECT_EQ(gateRegistry().gateSlotTable[7].load(), 1);
     dispatch(e, effSetProgram, 0, 4);
-    EXPECT_EQ(e->getParameter(e, 5), 0.0f);
+    EXPECT_EQ(raw(e, 5), 0.0f);
     EXPECT_EQ(gateRegistry().gateSlotTable[7].load(), 0);
     EXPECT_EQ(gateRegistry().gateSlotTable[0].load(), 1);
 }
@@ -176,7 +180,7 @@ TEST_F(Parameters, BadProgramNumbersChangeNothing) {
     for (VstIntPtr k : bad) {
         dispatch(e, effSetProgram, 0, k);
         EXPECT_EQ(dispatch(e, effGetProgram), 4) << "program " << k;
-        EXPECT_EQ(e->getParameter(e, 0), 42.0f);
+        EXPECT_EQ(raw(e, 0), 42.0f);
     }
     gate(e).setProgram(-3);
     gate(e).setProgram(9);

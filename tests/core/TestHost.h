@@ -64,6 +64,9 @@ protected:
     }
 
     static GateEffect& gate(AEffect* e) { return *static_cast<GateEffect*>(AudioEffectX::fromAEffect(e)); }
+    // A parameter's working value in its own units (getParameter answers
+    // the host's domain).
+    static float raw(AEffect* e, VstInt32 index) { return gate(e).rawParameter(index); }
 
     static VstIntPtr dispatch(AEffect* e, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                               void* ptr = nullptr, float opt = 0.0f) {

@@ -23,7 +23,8 @@ TEST_F(EditorSession, OpenDragChooseLookAheadHelpAndClose) {
     const int handle = thresholdFaderPlace.top + editor().state.thresholdFader->getHandleOffset();
     services.drag(w, 34, handle, 34, thresholdFaderPlace.top + 103, keyLeftButton, 8);
     EXPECT_EQ(effect->threshold.load(), 60.0f);
-    EXPECT_EQ(effect->getParameter(paramThreshold), 60.0f);
+    EXPECT_EQ(effect->rawParameter(paramThreshold), 60.0f);
+    EXPECT_EQ(effect->getParameter(paramThreshold), lastAutomation(paramThreshold)) << "the host reads what it hears";
     EXPECT_FLOAT_EQ(lastAutomation(paramThreshold), 0.06f) << "the host hears raw / 1000";
     EXPECT_EQ(effect->thresholdAmplitude.load(), thresholdToAmplitude(60.0f));
     idle();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "editor/GateViews.h"
-#include "editor/NumberText.h"
+#include "core/NumberText.h"
 #include "editor/WaveView.h"
 #include "tests/editor/EditorFixture.h"
 

@@ -1,5 +1,6 @@
 // A host that says anything the interface lets it say: the bytes become
-// dispatcher, parameter and process calls on up to four instances, with
+// dispatcher, parameter and process calls on up to four instances (and a
+// host's save and restore of each answer), with
 // pointers as a host must pass them (text buffers larger than any answer,
 // picture requests with their own pixel buffers) and everything else as it
 // comes: any opcode, index, value, float, block size and sample.
@@ -17,6 +18,7 @@
 #include "core/EditorPicture.h"
 #include "core/GateEffectEdit.h"
 #include "core/GateRegistry.h"
+#include "core/RawValueRequest.h"
 #include "core/Vst2.h"
 #include "editor/EditorSkin.h"
 #include "tests/fuzz/FuzzInput.h"
@@ -77,6 +79,50 @@ void dispatch(AEffect*& e, FuzzInput& in) {
     check(std::memchr(buffer, '\0', kTextBuffer) != nullptr);
 }
 
+// getParameter, then what a host that saves sessions does with an answer
+// below 1 (sets it again: nothing may change; 1 and more are raw values), or
+// a text query into a buffer of exactly the size hosts allocate for it, or
+// the raw value request.
+void answers(AEffect* e, FuzzInput& in) {
+    const VstInt32 index = in.smallOrAny();
+    const float v = e->getParameter(e, index);
+    switch (in.byte() % 4) {
+    case 0: {
+        if (!(v >= 0.0f && v < 1.0f))
+            break;
+        e->setParameter(e, index, v);
+        const float again = e->getParameter(e, index);
+        check(again == v);
+        break;
+    }
+    case 1: {
+        const VstInt32 opcode = in.byte() % 2 == 0 ? effGetProgramNameIndexed
+                                                  : VstInt32(effGetParamLabel + in.byte() % 3);
+        const std::size_t size = opcode == effGetProgramNameIndexed ? kVstMaxProgNameLen : kVstMaxParamStrLen;
+        char buffer[kVstMaxProgNameLen + 16];
+        std::memset(buffer, 0x5a, sizeof buffer);
+        const VstIntPtr answer = e->dispatcher(e, opcode, index, in.smallOrAny(), buffer, 0.0f);
+        for (std::size_t k = size; k < sizeof buffer; ++k)
+            check(buffer[k] == 0x5a);
+        // A program name is written exactly when answered; the parameter
+        // texts always end within their size.
+        if (opcode != effGetProgramNameIndexed || answer == 1)
+            check(std::memchr(buffer, '\0', size) != nullptr);
+        else
+            check(answer == 0 && buffer[0] == 0x5a);
+        break;
+    }
+    default: {
+        RawValueRequest request{VstInt32(in.byte() < 250 ? sizeof(RawValueRequest) : in.byte()), index, -7.0f};
+        const VstIntPtr answer =
+            e->dispatcher(e, effVendorSpecific, kEditorPictureTag, kRawValueRequest, &request, 0.0f);
+        check(answer == (request.size == VstInt32(sizeof(RawValueRequest)) ? 1 : 0));
+        check(answer == 1 || request.raw == -7.0f);
+        break;
+    }
+    }
+}
+
 void process(AEffect* e, FuzzInput& in) {
     const std::uint8_t how = in.byte();
     // 0..4096 frames, now and then a negative count; the buffers always
@@ -131,11 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (op % 8) {
         case 0: case 1: case 2: dispatch(e, in); break;
         case 3: e->setParameter(e, in.smallOrAny(), in.value()); break;
-        case 4: {
-            const float v = e->getParameter(e, in.smallOrAny());
-            (void)v;
-            break;
-        }
+        case 4: answers(e, in); break;
         case 5: case 6: process(e, in); break;
         default:
             e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);

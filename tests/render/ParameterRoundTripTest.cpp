@@ -12,6 +12,7 @@
 #include "host/ParameterNames.h"
 #include "host/RenderError.h"
 #include "tests/render/RenderRun.h"
+#include "tests/support/RawValue.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ bool refused(const std::string& assignment) {
 TEST(ParameterRoundTrip, EveryEditorValueOfEveryRowSurvivesTextPluginAndText) {
     AEffect* e = createGateEffect(host);
     ASSERT_NE(e, nullptr);
-    const float ownGate = e->getParameter(e, paramGateNumber);
+    const float ownGate = rawValue(e, paramGateNumber);
     int rows = 0;
     for (int index = 0; index < paramCount; ++index) {
         const ParameterInfo& row = parameterTable[index];
@@ -67,7 +68,7 @@ TEST(ParameterRoundTrip, EveryEditorValueOfEveryRowSurvivesTextPluginAndText) {
             const float sent = s.ownGate ? ownGate : s.raw;
             EXPECT_EQ(sent, value) << request << " sends another value";
             e->setParameter(e, index, sent);
-            const float back = e->getParameter(e, index);
+            const float back = rawValue(e, index);
             EXPECT_EQ(back, value) << "the plug-in changed " << request;
             EXPECT_EQ(showParameter(index, back, ownGate), shown) << request << " reads back differently";
         }

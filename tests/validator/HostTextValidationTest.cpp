@@ -26,6 +26,8 @@ TEST_F(HostTextValidation, EveryAnswerEndsWithinItsConventionalSize) {
     for (VstInt32 op : {effGetParamLabel, effGetParamDisplay, effGetParamName})
         for (VstInt32 index : {-1, 0, 1, 5, kNumParams - 1, kNumParams, 1000})
             queries.push_back({op, index, kVstMaxParamStrLen});
+    for (VstInt32 program : {0, 4, 8})
+        queries.push_back({effGetProgramNameIndexed, program, kVstMaxProgNameLen});
     // A program name longer than any record first, so the name answer is full.
     const std::string longName(300, 'n');
     for (int program : {0, 4, 8}) {
@@ -50,16 +52,21 @@ TEST_F(HostTextValidation, EveryAnswerEndsWithinItsConventionalSize) {
 }
 
 TEST_F(HostTextValidation, QueriesOutsideTheTableLeaveTheBufferAlone) {
-    // Opcodes the plug-in does not answer write nothing at all.
+    // Opcodes the plug-in does not answer, and programs it does not have,
+    // write nothing at all.
     AEffect* e = create();
-    const VstInt32 unanswered[] = {effGetProgramNameIndexed, effGetVendorVersion, effGetTailSize, 200, -1};
-    for (VstInt32 op : unanswered) {
+    const struct {
+        VstInt32 opcode;
+        VstInt32 index;
+    } unanswered[] = {{effGetProgramNameIndexed, kNumPrograms}, {effGetProgramNameIndexed, -1},
+                      {effGetVendorVersion, 0}, {effGetTailSize, 0}, {200, 0}, {-1, 0}};
+    for (const auto& q : unanswered) {
         char buffer[256];
         std::memset(buffer, kGuard, sizeof buffer);
-        EXPECT_EQ(dispatch(e, op, 0, 0, buffer), 0) << "opcode " << op;
+        EXPECT_EQ(dispatch(e, q.opcode, q.index, 0, buffer), 0) << "opcode " << q.opcode << ", index " << q.index;
         std::size_t touched = 0;
         for (char c : buffer)
             touched += c != kGuard;
-        EXPECT_EQ(touched, 0u) << "opcode " << op;
+        EXPECT_EQ(touched, 0u) << "opcode " << q.opcode << ", index " << q.index;
     }
 }

@@ -12,6 +12,7 @@
 
 #include "core/EditorPicture.h"
 #include "core/Vst2.h"
+#include "tests/support/RawValue.h"
 #include "tests/win32/EditorHost.h"
 #include "tests/win32/WindowTestKit.h"
 
@@ -197,17 +198,17 @@ void checkOpenWindowAndLists(const Editor& ed) {
     GetWindowRect(trigger, &t);
     MapWindowPoints(nullptr, ed.window, reinterpret_cast<POINT*>(&t), 2);
     check(t.left == 60 && t.top == 249 && t.right - t.left == 62, "the trigger list's box is at (60, 249), 62 wide");
-    const int own = int(ed.effect->getParameter(ed.effect, 5));
+    const int own = int(rawValue(ed.effect, 5));
     KIT_EQ(SendMessageA(trigger, CB_GETCOUNT, 0, 0), 17, "the trigger list holds 17 items");
     kit::checkText(listItem(trigger, own), "internal", "the own gate's item reads internal");
     kit::checkText(listItem(trigger, own == 0 ? 1 : 0), own == 0 ? "Gate 2" : "Gate 1", "another gate's item");
     kit::checkText(listItem(trigger, 16), "-----", "item 16 is no trigger");
-    KIT_EQ(SendMessageA(trigger, CB_GETCURSEL, 0, 0), int(ed.effect->getParameter(ed.effect, 4)),
+    KIT_EQ(SendMessageA(trigger, CB_GETCURSEL, 0, 0), int(rawValue(ed.effect, 4)),
            "the trigger list selects the trigger source");
     KIT_EQ(SendMessageA(filter, CB_GETCOUNT, 0, 0), 4, "the filter list holds four items");
     kit::checkText(listItem(filter, 0) + listItem(filter, 1) + listItem(filter, 2) + listItem(filter, 3),
                    "allhighmidlow", "the filter list's items");
-    KIT_EQ(SendMessageA(filter, CB_GETCURSEL, 0, 0), int(ed.effect->getParameter(ed.effect, 9)),
+    KIT_EQ(SendMessageA(filter, CB_GETCURSEL, 0, 0), int(rawValue(ed.effect, 9)),
            "the filter list selects the trigger filter");
     checkPicture(ed, "the window shows the DLL's off-screen picture outside the lists");
 }
@@ -215,35 +216,35 @@ void checkOpenWindowAndLists(const Editor& ed) {
 void checkMouse(const Editor& ed) {
     AEffect* e = ed.effect;
     // A fine-step click below the threshold handle: one step down the scale.
-    const float t0 = e->getParameter(e, 0);
+    const float t0 = rawValue(e, 0);
     click(ed.window, kThresholdX, handleRow(t0) + 30);
-    check(e->getParameter(e, 0) == t0 + 1.0f, "a click below the handle steps the threshold by 1",
-          (long long)e->getParameter(e, 0), (long long)(t0 + 1));
+    check(rawValue(e, 0) == t0 + 1.0f, "a click below the handle steps the threshold by 1",
+          (long long)rawValue(e, 0), (long long)(t0 + 1));
     checkPicture(ed, "the fader's redraw matches the picture");
     // A drag: the handle follows the mouse with the left button held.
-    const float t1 = e->getParameter(e, 0);
+    const float t1 = rawValue(e, 0);
     const int from = handleRow(t1);
     sendMouse(ed.window, WM_LBUTTONDOWN, kThresholdX, from, MK_LBUTTON);
     for (int k = 1; k <= 4; ++k)
         sendMouse(ed.window, WM_MOUSEMOVE, kThresholdX, from + 8 * k, MK_LBUTTON);
     sendMouse(ed.window, WM_LBUTTONUP, kThresholdX, from + 32, 0);
-    check(e->getParameter(e, 0) == valueAtRow(from + 32), "a drag sets the threshold of the row it ends on");
+    check(rawValue(e, 0) == valueAtRow(from + 32), "a drag sets the threshold of the row it ends on");
     sendMouse(ed.window, WM_MOUSEMOVE, kThresholdX, from + 60, MK_LBUTTON | MK_SHIFT);
-    check(e->getParameter(e, 0) == valueAtRow(from + 32), "a move after the release drags nothing");
+    check(rawValue(e, 0) == valueAtRow(from + 32), "a move after the release drags nothing");
     checkPicture(ed, "after the drag the window matches the picture");
 
     // The softgate: a click three rows and more above the display's centre.
     click(ed.window, kSoftgateX, 137);
-    check(e->getParameter(e, 7) == 31.25f, "a softgate click at row 137 sets 31.25");
+    check(rawValue(e, 7) == 31.25f, "a softgate click at row 137 sets 31.25");
     click(ed.window, kSoftgateX, 14);
-    check(e->getParameter(e, 7) == 992.1875f, "at row 14, 992.1875");
+    check(rawValue(e, 7) == 992.1875f, "at row 14, 992.1875");
     checkPicture(ed, "after the softgate clicks the window matches the picture");
 
     // The release curve button three times comes back to where it was.
-    const float c0 = e->getParameter(e, 8);
+    const float c0 = rawValue(e, 8);
     for (int k = 1; k <= 3; ++k) {
         click(ed.window, kCurveX, kCurveY);
-        KIT_EQ(int(e->getParameter(e, 8)), (int(c0) + k) % 3, "each curve click takes the next curve");
+        KIT_EQ(int(rawValue(e, 8)), (int(c0) + k) % 3, "each curve click takes the next curve");
         checkPicture(ed, "the curve button shows the curve's face");
     }
 }
@@ -251,7 +252,7 @@ void checkMouse(const Editor& ed) {
 void checkLists(const Editor& ed) {
     AEffect* e = ed.effect;
     HWND trigger = GetDlgItem(ed.window, 1), filter = GetDlgItem(ed.window, 2);
-    const int own = int(e->getParameter(e, 5));
+    const int own = int(rawValue(e, 5));
     auto choose = [&](HWND list, int id, int k) {
         SendMessageA(list, CB_SETCURSEL, WPARAM(k), 0);
         SendMessageA(ed.window, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
@@ -259,16 +260,16 @@ void checkLists(const Editor& ed) {
         kit::pump(0);
     };
     choose(trigger, 1, 16);
-    KIT_EQ(int(e->getParameter(e, 4)), 16, "choosing ----- sets trigger source 16");
+    KIT_EQ(int(rawValue(e, 4)), 16, "choosing ----- sets trigger source 16");
     check(!IsWindowEnabled(filter), "the filter list is disabled without the own trigger");
     checkPicture(ed, "with no trigger the window matches the picture");
     const int freeGate = own == 4 ? 5 : 4;
     choose(trigger, 1, freeGate);
-    KIT_EQ(int(e->getParameter(e, 4)), own, "a gate no instance holds is refused: the own gate");
+    KIT_EQ(int(rawValue(e, 4)), own, "a gate no instance holds is refused: the own gate");
     KIT_EQ(SendMessageA(trigger, CB_GETCURSEL, 0, 0), own, "the list shows internal again");
     check(IsWindowEnabled(filter) != FALSE, "the filter list is enabled with the own trigger");
     choose(filter, 2, 2);
-    KIT_EQ(int(e->getParameter(e, 9)), 2, "choosing mid sets trigger filter 2");
+    KIT_EQ(int(rawValue(e, 9)), 2, "choosing mid sets trigger filter 2");
     checkPicture(ed, "after the list choices the window matches the picture");
 }
 
@@ -451,9 +452,9 @@ void checkHostBehaviours(PluginEntry entry, HMODULE dll) {
         Editor ed = openEditor(e);
         dispatch(e, effEditClose);
         kit::pump(200);
-        const float softgate = e->getParameter(e, 7);
+        const float softgate = rawValue(e, 7);
         SendMessageA(ed.window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kSoftgateX, 20));
-        check(e->getParameter(e, 7) == softgate, "a click on a closed editor's window reaches nothing");
+        check(rawValue(e, 7) == softgate, "a click on a closed editor's window reaches nothing");
         DestroyWindow(ed.host);
         kit::pump(50);
         KIT_EQ(countWindows("Hushwarden2"), 0, "no editor window is left");
@@ -497,7 +498,7 @@ void checkHostBehaviours(PluginEntry entry, HMODULE dll) {
         kit::pump(50);
         check(classRegistered(dll, "Hushwarden2"), "the class stays while the second editor is open");
         click(second.window, kSoftgateX, 137);
-        check(b->getParameter(b, 7) == 31.25f, "the second editor still takes clicks");
+        check(rawValue(b, 7) == 31.25f, "the second editor still takes clicks");
         checkPicture(second, "and still draws what its picture shows");
         dispatch(b, effEditClose);
         DestroyWindow(second.host);

@@ -16,6 +16,7 @@
 #include "editor/HelpText.h"
 #include "platform/ProcessLock.h"
 #include "tests/scenarios/Scenarios.h"
+#include "tests/support/RawValue.h"
 
 namespace {
 
@@ -113,9 +114,49 @@ void checkRecordAndAnswers(PluginEntry entry) {
     e->dispatcher(e, effSetProgram, 0, -5, nullptr, 0);
     CHECK_EQ(e->dispatcher(e, effGetProgram, 0, 0, nullptr, 0), 0, "negative program ignored");
     e->dispatcher(e, effSetProgram, 0, 1, nullptr, 0);
-    check(e->getParameter(e, 0) == 28.0f, "program 1 threshold");
+    check(rawValue(e, 0) == 28.0f, "program 1 threshold");
+    check(e->getParameter(e, 0) == 0.028f, "getParameter answers raw / 1000");
     e->setParameter(e, 3, 0.5f);
-    check(e->getParameter(e, 3) == 500.0f, "host value 0.5 is release 500");
+    check(rawValue(e, 3) == 500.0f, "host value 0.5 is release 500");
+    check(e->getParameter(e, 3) == 0.5f, "release 500 reads 0.5");
+
+    // What hosts list: names, units and value texts within 8 bytes, and the
+    // programs by number.
+    const struct {
+        VstInt32 opcode;
+        VstInt32 index;
+        const char* text;
+    } texts[] = {{effGetParamName, 0, "Thresh"}, {effGetParamLabel, 0, "dB"}, {effGetParamDisplay, 0, "-28"},
+                 {effGetParamName, 8, "Curve"},  {effGetParamDisplay, 8, "log"}, {effGetParamDisplay, 3, "500"},
+                 {effGetParamDisplay, 1, "0.1"}, {effGetParamName, 11, ""}};
+    for (const auto& t : texts) {
+        char buffer[32];
+        std::memset(buffer, 'x', sizeof buffer);
+        e->dispatcher(e, t.opcode, t.index, 0, buffer, 0);
+        check(std::strcmp(buffer, t.text) == 0 && buffer[kVstMaxParamStrLen] == 'x', "parameter text");
+    }
+    std::memset(name, 'x', sizeof name);
+    CHECK_EQ(e->dispatcher(e, effGetProgramNameIndexed, 4, -1, name, 0), 1, "program 4 listed");
+    check(std::strcmp(name, "Soft Gating -6 dB") == 0, "program 4 name");
+    std::memset(name, 'x', sizeof name);
+    CHECK_EQ(e->dispatcher(e, effGetProgramNameIndexed, 9, -1, name, 0), 0, "no program 9");
+    check(name[0] == 'x', "no program 9: nothing written");
+
+    // A session saved through getParameter, clamped to 0..1 and restored
+    // into a new instance keeps fractional settings.
+    AEffect* restored = entry(host);
+    const struct {
+        VstInt32 index;
+        float value;
+    } saved[] = {{0, 37.25f}, {0, 59.0f}, {7, 31.25f}, {7, 992.1875f}, {2, 600.0f}, {9, 1.0f}};
+    for (const auto& v : saved) {
+        e->setParameter(e, v.index, v.value);
+        float host = e->getParameter(e, v.index);
+        host = host < 0.0f ? 0.0f : host > 1.0f ? 1.0f : host;
+        restored->setParameter(restored, v.index, host);
+        check(rawValue(restored, v.index) == v.value, "saved, clamped and restored");
+    }
+    restored->dispatcher(restored, effClose, 0, 0, nullptr, 0);
     e->dispatcher(e, effClose, 0, 0, nullptr, 0);
 }
 

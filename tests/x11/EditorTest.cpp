@@ -14,6 +14,7 @@
 #include "platform/widgets/PopupMenuView.h"
 #include "platform/widgets/ScrollBarView.h"
 #include "tests/editor/PngFile.h"
+#include "tests/support/RawValue.h"
 #include "tests/x11/PluginFixture.h"
 
 namespace {
@@ -92,22 +93,22 @@ TEST_F(EditorTest, OpensAsAChildOfTheHostsWindowIdAndShowsTheLibrarysOwnPicture)
     EXPECT_TRUE(showsItsPicture(child)) << differences(child) << " pixels differ";
 
     // A click 20 rows below the threshold handle steps the threshold.
-    const float before = effect->getParameter(effect, 0);
+    const float before = rawValue(effect, 0);
     host->click(originX + 34, originY + 118 + (30 - 1) * 104 / 59 + 20);
     ASSERT_TRUE(xtest::waitFor([&] { return automated(0) >= 0.0f; }));
-    EXPECT_EQ(effect->getParameter(effect, 0), before + 1.0f);
+    EXPECT_EQ(rawValue(effect, 0), before + 1.0f);
     EXPECT_FLOAT_EQ(automated(0), (before + 1.0f) / 1000.0f);
     dispatch(effEditIdle);
     EXPECT_TRUE(showsItsPicture(child)) << differences(child) << " pixels differ";
     // The handle dragged 40 rows down: the threshold follows the pointer.
-    const int handleRow = 118 + int((effect->getParameter(effect, 0) - 1.0f) * 104.0f / 59.0f);
+    const int handleRow = 118 + int((rawValue(effect, 0) - 1.0f) * 104.0f / 59.0f);
     host->moveTo(originX + 34, originY + handleRow);
     host->press(1);
     host->moveTo(originX + 34, originY + handleRow + 20);
     host->moveTo(originX + 34, originY + handleRow + 40);
     host->release(1);
-    EXPECT_TRUE(xtest::waitFor([&] { return effect->getParameter(effect, 0) > before + 20.0f; }))
-        << effect->getParameter(effect, 0);
+    EXPECT_TRUE(xtest::waitFor([&] { return rawValue(effect, 0) > before + 20.0f; }))
+        << rawValue(effect, 0);
     dispatch(effEditIdle);
     EXPECT_TRUE(showsItsPicture(child)) << differences(child) << " pixels differ";
     // An expose repaints it all from the editor's surfaces.
@@ -125,13 +126,13 @@ TEST_F(EditorTest, TriggerListRefusesAGateNobodyHoldsAndTakesNoTrigger) {
     chooseListItem(4);  // "Gate 5": no instance holds gate number 4
     ASSERT_TRUE(xtest::waitFor([&] { return host->popups().empty() && automated(4) >= 0.0f; }));
     EXPECT_EQ(automated(4), 0.0f);  // back to the own gate: internal
-    EXPECT_EQ(effect->getParameter(effect, 4), 0.0f);
+    EXPECT_EQ(rawValue(effect, 4), 0.0f);
     dispatch(effEditIdle);
     EXPECT_TRUE(showsItsPicture(child)) << differences(child) << " pixels differ";
 
     ASSERT_TRUE(dropList(triggerBox));
     chooseListItem(16);  // "-----"
-    ASSERT_TRUE(xtest::waitFor([&] { return host->popups().empty() && effect->getParameter(effect, 4) == 16.0f; }));
+    ASSERT_TRUE(xtest::waitFor([&] { return host->popups().empty() && rawValue(effect, 4) == 16.0f; }));
     EXPECT_FLOAT_EQ(automated(4), 0.016f);
     dispatch(effEditIdle);
     EXPECT_TRUE(showsItsPicture(child)) << differences(child) << " pixels differ";
@@ -346,9 +347,9 @@ TEST_F(EditorTest, TwoEditorsOpenAtOnceAndTheSecondOutlivesTheFirst) {
     // The second editor still takes clicks: a fine step on its threshold fader.
     int sx, sy;
     host->rootOrigin(secondChild, sx, sy);
-    const float before = second->getParameter(second, 0);
+    const float before = rawValue(second, 0);
     host->click(sx + 34, sy + 118 + int((before - 1.0f) * 104.0f / 59.0f) + 20);
-    EXPECT_TRUE(xtest::waitFor([&] { return second->getParameter(second, 0) == before + 1.0f; }));
+    EXPECT_TRUE(xtest::waitFor([&] { return rawValue(second, 0) == before + 1.0f; }));
     second->dispatcher(second, effEditIdle, 0, 0, nullptr, 0.0f);
     Surface seen, expected;
     ASSERT_TRUE(expected.create(362, 283));

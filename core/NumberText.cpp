@@ -1,6 +1,7 @@
-#include "editor/NumberText.h"
+#include "core/NumberText.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -67,4 +68,19 @@ void gateNumberText(char* out, std::size_t size, float gateNumber) {
     char number[48];
     formatFixed(number, sizeof number, gateNumber + 1.0f, gateNumber <= 8.0f ? 1 : 2, 0);
     std::snprintf(out, size, "%s%s", kGateNamePrefix, number);
+}
+
+void triggerSourceText(char* out, std::size_t size, float triggerSource, float gateNumber) {
+    if (size == 0)
+        return;
+    const std::int32_t source = truncateToInt32(triggerSource);
+    const std::int32_t gate = truncateToInt32(gateNumber);
+    if (source == gate || gate >= kSyncGates)
+        std::snprintf(out, size, "%s", kInternalSourceText);
+    else if (source == kTriggerSourceNone)
+        std::snprintf(out, size, "%s", kNoSourceText);
+    else if (source >= 0 && source < kSyncGates)
+        std::snprintf(out, size, "%s%d", kGateNamePrefix, int(source) + 1);
+    else
+        out[0] = '\0';
 }
