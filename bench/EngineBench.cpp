@@ -22,86 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/EngineFixtures.h"
 #include "core/Parameters.h"
 #include "engine/ExactMath.h"
 #include "engine/GateEngine.h"
 
 namespace {
 
-constexpr std::int32_t kSignalFrames = 1 << 17;  // about 3 s at 44.1 kHz, used in turn
-constexpr float kRate = 44100.0f;
 const std::vector<std::int64_t> kBlockSizes = {32, 512, 4096};
-
-struct Stereo {
-    std::vector<float> left = std::vector<float>(kSignalFrames), right = std::vector<float>(kSignalFrames);
-};
-
-// A drum track: noise hits, tone hits and falling kicks with decays and
-// silences between them; the gate of the cases below is open a good part of
-// the time and fires on about a sixth of the samples.
-const Stereo& drums() {
-    static const Stereo s = [] {
-        Stereo d;
-        std::uint32_t seed = 12345;
-        auto random = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return double(seed >> 8) / double(1u << 24);
-        };
-        const double pi = 3.14159265358979323846;
-        std::int32_t i = 0;
-        while (i < kSignalFrames) {
-            i += std::int32_t(random() * 0.25 * kRate);
-            const double peak = 0.2 + 0.7 * random();
-            const double decay = 0.005 + 0.05 * random();
-            const double f = random() < 0.5 ? 200 + 800 * random() : 3000 + 9000 * random();
-            const int kind = int(random() * 3);
-            double phase = 0;
-            for (std::int32_t k = 0; k < std::int32_t(decay * 6 * kRate) && i < kSignalFrames; ++k, ++i) {
-                const double t = k / double(kRate);
-                const double env = peak * std::exp(-t / decay);
-                phase += 2 * pi * (kind == 2 ? 50 + 100 * std::exp(-t * 30) : f) / kRate;
-                const double v = kind == 0 ? env * (2 * random() - 1) : env * std::sin(phase);
-                d.left[std::size_t(i)] = float(v);
-                d.right[std::size_t(i)] = float(0.8 * v);
-            }
-        }
-        return d;
-    }();
-    return s;
-}
-
-// Quiet noise that never reaches the threshold below.
-const Stereo& hiss() {
-    static const Stereo s = [] {
-        Stereo d;
-        std::uint32_t seed = 777;
-        for (std::int32_t i = 0; i < kSignalFrames; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            d.left[std::size_t(i)] = float(double(seed >> 8) / double(1u << 24) - 0.5) * 0.002f;
-            d.right[std::size_t(i)] = -d.left[std::size_t(i)];
-        }
-        return d;
-    }();
-    return s;
-}
-
-BlockSettings settings(float filter) {
-    return BlockSettings{
-        .thresholdAmplitude = thresholdToAmplitude(25.0f),
-        .attack = 1,
-        .hold = 50,
-        .release = 100,
-        .softgate = 0,
-        .releaseCurve = 0,
-        .triggerSource = 0,
-        .gateNumber = 0,
-        .triggerFilter = filter,
-        .sampleRate = kRate,
-        .lookAhead = 5,
-        .listen = false,
-        .highestUsedGate = 0,
-    };
-}
 
 // ns per frame of the baselines and of the single gate, per block size.
 std::map<std::int64_t, double> filterNs, copyNs;
@@ -138,10 +66,6 @@ void ratios(benchmark::State& state, double ns) {
     if (copyNs.count(frames))
         state.counters["x_copy"] = ns / copyNs[frames];
 }
-
-struct Output {
-    std::vector<float> left = std::vector<float>(kSignalFrames), right = std::vector<float>(kSignalFrames);
-};
 
 // ---- baselines -------------------------------------------------------------------
 
@@ -200,21 +124,6 @@ void Baseline_GainCopy(benchmark::State& state) {
 BENCHMARK(Baseline_GainCopy)->ArgName("block")->ArgsProduct({kBlockSizes});
 
 // ---- the engine --------------------------------------------------------------------
-
-struct Gate {
-    std::unique_ptr<GateEngineState> state = std::make_unique<GateEngineState>();
-    BlockSettings settings;
-    std::int32_t signalOffset = 0;  // where in the signal this instance reads
-
-    void run(SyncMatrix& sync, const Stereo& in, Output& out, std::int32_t offset, std::int32_t frames) {
-        std::int32_t at = offset + signalOffset;
-        if (at > kSignalFrames - frames)
-            at -= kSignalFrames - frames;
-        float* inputs[2] = {const_cast<float*>(in.left.data()) + at, const_cast<float*>(in.right.data()) + at};
-        float* outputs[2] = {out.left.data() + at, out.right.data() + at};
-        runGateBlock(*state, settings, sync, inputs, outputs, frames, OutputMode::replace);
-    }
-};
 
 // One instance, own trigger, over the drum track.
 void Gate_Filter(benchmark::State& state) {

@@ -3,6 +3,7 @@
 // drawing of the list items. Every edit goes to the host as automation:
 // setParameterAutomated with the value in the parameter's own units.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "resources/ContextMenu.h"
@@ -78,6 +79,8 @@ void GateEditor::mouseDown(int x, int y, unsigned) {
     if (!isOpen())
         return;
     GateEffect& e = *gate;
+    // A press starts afresh: a drag whose release never arrived ends here.
+    e.dragTarget = noDrag;
     // Faders first; the areas do not overlap, so at most one acts.
     auto tryFader = [&](auto* fader, int target) {
         if (fader == nullptr)
@@ -181,9 +184,15 @@ void GateEditor::contextMenu(int screenX, int screenY) {
         return;
     WindowServices& ws = windowServices();
     ws.setFocus(state.editorWindow);
-    // A keyboard request carries a point outside the window: no menu.
-    if (ws.clientContainsScreenPoint(state.editorWindow, screenX & 0xFFFF, screenY & 0xFFFF))
-        ws.trackPopupMenu(state.contextMenu, state.editorWindow, screenX & 0xFFFF, screenY & 0xFFFF);
+    // Each coordinate is a signed 16-bit value: negative on a monitor left
+    // of or above the primary one. A keyboard request carries no point
+    // (-1, -1) and shows no menu, even where that point lies in the window.
+    const int x = std::int16_t(std::uint16_t(screenX));
+    const int y = std::int16_t(std::uint16_t(screenY));
+    if (x == -1 && y == -1)
+        return;
+    if (ws.clientContainsScreenPoint(state.editorWindow, x, y))
+        ws.trackPopupMenu(state.contextMenu, state.editorWindow, x, y);
 }
 
 void GateEditor::command(int commandId) {

@@ -69,7 +69,7 @@ bool GateEditor::open(void* parent) {
         releaseEditorWindowResources();
         return false;
     }
-    recordEditorWindow(window);
+    recordEditorWindow(window, parent);
     state.editorWindow = window;
     state.window = ws.canvas(window);
 
@@ -133,6 +133,10 @@ void GateEditor::close() {
     // editor or its effect through it.
     ws.setHandler(window, nullptr);
     ws.stopTimer(window, kDisplayTimerId);
+    // Nor does it keep its pixels: until the host destroys it, it shows the
+    // class background and costs no more than a bare window.
+    ws.releaseSurfaces(window);
+    editorWindowClosed(window);
 
     state.waveColourDC.release();
     state.paramViewDC.release();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/OutputFormat.h"
+#include "host/Pcm16.h"
 #include "host/RenderError.h"
 
 namespace {
@@ -27,6 +28,7 @@ AudioReader::AudioReader(const std::string& path) : filePath(path) {
         file = nullptr;
         throw RenderError(path + " has no valid sample rate");
     }
+    pcm16 = isPlainPcm16(info.format);
 }
 
 AudioReader::~AudioReader() {
@@ -39,8 +41,14 @@ int AudioReader::read(float* left, float* right, int frames) {
     int done = 0;
     while (done < frames) {
         if (chunkPosition == chunkFrames) {
-            chunk.resize(kChunkFrames * channels);
-            sf_count_t got = sf_readf_float(file, chunk.data(), sf_count_t(kChunkFrames));
+            sf_count_t got;
+            if (pcm16) {
+                chunk16.resize(kChunkFrames * channels);
+                got = sf_readf_short(file, chunk16.data(), sf_count_t(kChunkFrames));
+            } else {
+                chunk.resize(kChunkFrames * channels);
+                got = sf_readf_float(file, chunk.data(), sf_count_t(kChunkFrames));
+            }
             if (got <= 0 && sf_error(file) != SF_ERR_NO_ERROR)
                 throw RenderError("cannot read " + filePath + ": " + sf_strerror(file));
             chunkFrames = got > 0 ? std::size_t(got) : 0;
@@ -49,14 +57,29 @@ int AudioReader::read(float* left, float* right, int frames) {
                 break;
         }
         const int n = int(std::min(std::size_t(frames - done), chunkFrames - chunkPosition));
-        const float* from = chunk.data() + chunkPosition * channels;
-        if (channels == 1) {
-            std::copy_n(from, n, left + done);
-            std::copy_n(from, n, right + done);
+        float* const l = left + done;
+        float* const r = right + done;
+        if (pcm16) {
+            const std::int16_t* from = chunk16.data() + chunkPosition * channels;
+            if (channels == 1) {
+                for (int i = 0; i < n; ++i)
+                    l[i] = r[i] = pcm16ToFloat(from[i]);
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    l[i] = pcm16ToFloat(from[2 * i]);
+                    r[i] = pcm16ToFloat(from[2 * i + 1]);
+                }
+            }
         } else {
-            for (int i = 0; i < n; ++i) {
-                left[done + i] = from[2 * i];
-                right[done + i] = from[2 * i + 1];
+            const float* from = chunk.data() + chunkPosition * channels;
+            if (channels == 1) {
+                std::copy_n(from, n, l);
+                std::copy_n(from, n, r);
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    l[i] = from[2 * i];
+                    r[i] = from[2 * i + 1];
+                }
             }
         }
         chunkPosition += std::size_t(n);
@@ -104,10 +127,19 @@ AudioWriter::AudioWriter(const std::string& path, int format, int channels, int 
     // No PEAK chunk in float files: libsndfile would scan every sample for it.
     sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     SNDFILE* sndfile = file;
-    background = std::make_unique<BackgroundWriter>(kChunkFrames, channels, [sndfile](const float* frames,
-                                                                                     std::size_t count) {
-        return sf_writef_float(sndfile, frames, sf_count_t(count)) == sf_count_t(count);
-    });
+    if (isPlainPcm16(format))
+        background = std::make_unique<BackgroundWriter>(
+            kChunkFrames, channels, BackgroundWriter::Samples::pcm16, [sndfile](const void* frames, std::size_t count) {
+                return sf_writef_short(sndfile, static_cast<const short*>(frames), sf_count_t(count)) ==
+                       sf_count_t(count);
+            });
+    else
+        background = std::make_unique<BackgroundWriter>(
+            kChunkFrames, channels, BackgroundWriter::Samples::float32,
+            [sndfile](const void* frames, std::size_t count) {
+                return sf_writef_float(sndfile, static_cast<const float*>(frames), sf_count_t(count)) ==
+                       sf_count_t(count);
+            });
 }
 
 AudioWriter::~AudioWriter() {

@@ -5,6 +5,7 @@
 
 #include <sndfile.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,8 +38,11 @@ private:
     SF_INFO info{};
     SNDFILE* file = nullptr;
     // Decoded frames not handed out yet: the file is read in large chunks,
-    // whatever the block size, to keep the system calls few.
+    // whatever the block size, to keep the system calls few. A plain 16-bit
+    // file is read as its samples and converted here (host/Pcm16.h).
+    bool pcm16 = false;
     std::vector<float> chunk;
+    std::vector<std::int16_t> chunk16;
     std::size_t chunkFrames = 0;
     std::size_t chunkPosition = 0;
 };

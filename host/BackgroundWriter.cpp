@@ -3,13 +3,25 @@
 #include <algorithm>
 #include <chrono>
 
-BackgroundWriter::BackgroundWriter(std::size_t frames, int channelCount, Sink destination)
+#include "host/Pcm16.h"
+
+BackgroundWriter::BackgroundWriter(std::size_t frames, int channelCount, Samples samples, Sink destination)
     : chunkFrames(frames),
       channels(std::size_t(channelCount)),
+      kind(samples),
       sink(std::move(destination)),
-      filling(frames * channels),
-      waiting(frames * channels),
+      filling(makeChunk()),
+      waiting(makeChunk()),
       thread([this] { run(); }) {}
+
+BackgroundWriter::Chunk BackgroundWriter::makeChunk() const {
+    Chunk c;
+    if (kind == Samples::pcm16)
+        c.shorts.resize(chunkFrames * channels);
+    else
+        c.floats.resize(chunkFrames * channels);
+    return c;
+}
 
 BackgroundWriter::~BackgroundWriter() {
     {
@@ -25,10 +37,16 @@ BackgroundWriter::~BackgroundWriter() {
 bool BackgroundWriter::write(const float* left, const float* right, int frames) {
     for (int done = 0; done < frames;) {
         const int n = int(std::min(std::size_t(frames - done), chunkFrames - fillingFrames));
-        float* to = filling.data() + fillingFrames * channels;
-        if (channels == 1) {
-            std::copy_n(left + done, n, to);
+        if (kind == Samples::pcm16) {
+            std::int16_t* to = filling.shorts.data() + fillingFrames * channels;
+            if (channels == 1)
+                convertPcm16(left + done, to, n);
+            else
+                interleavePcm16(left + done, right + done, to, n);
+        } else if (channels == 1) {
+            std::copy_n(left + done, n, filling.floats.data() + fillingFrames);
         } else {
+            float* to = filling.floats.data() + fillingFrames * channels;
             for (int i = 0; i < n; ++i) {
                 to[2 * i] = left[done + i];
                 to[2 * i + 1] = right[done + i];
@@ -75,7 +93,7 @@ double BackgroundWriter::busySeconds() {
 }
 
 void BackgroundWriter::run() {
-    std::vector<float> writing(chunkFrames * channels);
+    Chunk writing = makeChunk();
     for (;;) {
         std::size_t frames = 0;
         {

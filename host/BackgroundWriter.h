@@ -3,10 +3,13 @@
 // encoder and the file system), while the render loop carries on with the
 // next blocks. Three buffers turn: one being filled, one waiting, one being
 // written; the render loop waits only when the writer falls two chunks behind.
+// Chunks hold floats, or 16-bit samples converted as they are collected
+// (host/Pcm16.h).
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -14,10 +17,12 @@
 
 class BackgroundWriter {
 public:
-    // Takes interleaved frames; false when they could not be written.
-    using Sink = std::function<bool(const float* frames, std::size_t count)>;
+    enum class Samples { float32, pcm16 };
+    // Takes `count` interleaved frames of floats or of int16_t, as the
+    // writer was made; false when they could not be written.
+    using Sink = std::function<bool(const void* frames, std::size_t count)>;
 
-    BackgroundWriter(std::size_t chunkFrames, int channels, Sink sink);
+    BackgroundWriter(std::size_t chunkFrames, int channels, Samples samples, Sink sink);
     // Stops the thread; whatever was not written yet is dropped.
     ~BackgroundWriter();
     BackgroundWriter(const BackgroundWriter&) = delete;
@@ -32,19 +37,29 @@ public:
     double busySeconds();
 
 private:
+    // One chunk's interleaved samples, in the one vector its kind uses.
+    struct Chunk {
+        std::vector<float> floats;
+        std::vector<std::int16_t> shorts;
+        const void* data() const {
+            return floats.empty() ? static_cast<const void*>(shorts.data()) : static_cast<const void*>(floats.data());
+        }
+    };
+    Chunk makeChunk() const;
     bool handOver();
     void run();
 
     const std::size_t chunkFrames;
     const std::size_t channels;
+    const Samples kind;
     Sink sink;
 
-    std::vector<float> filling;     // render loop's side
+    Chunk filling;                  // render loop's side
     std::size_t fillingFrames = 0;
 
     std::mutex lock;
     std::condition_variable changed;
-    std::vector<float> waiting;     // guarded by lock
+    Chunk waiting;                  // guarded by lock
     std::size_t waitingFrames = 0;
     bool hasWaiting = false;
     bool stopping = false;

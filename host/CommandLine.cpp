@@ -231,7 +231,8 @@ Options
                       an open editor, and the gate state; with several tracks
                       one file each, FILE-1.png, FILE-2.png, ...
   --plugin PATH       the plug-in library (default: hushwarden.so beside this
-                      program)
+                      program, else ../lib/vst/hushwarden.so from its folder,
+                      where the package installs it)
   --force             send values outside the editor's ranges as they are
   --time              time spent in the plug-in against time spent on files
   -q, --quiet         no progress bar and no summary

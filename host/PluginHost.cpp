@@ -74,7 +74,12 @@ std::string defaultPluginPath() {
         return "hushwarden.so";
     std::string exe(buffer, std::size_t(length));
     std::size_t slash = exe.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/hushwarden.so";
+    const std::string folder = slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+    // A build folder holds both side by side; an installed renderer is in
+    // bin/ and the library in lib/vst/ of the same prefix.
+    const std::string beside = folder + "/hushwarden.so";
+    const std::string installed = folder + "/../lib/vst/hushwarden.so";
+    return access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0 ? installed : beside;
 }
 
 PluginLibrary::PluginLibrary(const std::string& path) : libraryPath(path) {

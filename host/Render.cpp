@@ -204,7 +204,9 @@ struct Run {
     long long framesPerColumn = 1;   // of the plot
     RunTiming timing;
 
-    Run(const RunOptions& run, std::size_t trackCount) : options(run), tracks(trackCount) {}
+    Run(const RunOptions& run, std::size_t trackCount) : options(run), tracks(trackCount) {
+        timing.measured = run.timing;
+    }
     int sampleRate() const { return tracks.front().reader->sampleRate(); }
 };
 

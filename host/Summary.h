@@ -25,6 +25,7 @@ struct TrackReport {
 };
 
 struct RunTiming {
+    bool measured = false;       // the times below are taken (--time)
     double audioSeconds = 0.0;   // length of the run's timeline
     int tracks = 0;
     double total = 0.0;          // wall-clock seconds of the render

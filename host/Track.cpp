@@ -20,7 +20,7 @@ void Track::renderBlock(long long position, int n, RunTiming& timing) {
     const int wanted = int(std::clamp<long long>(inputFrames - framesRead, 0, n));
     int got = 0;
     if (wanted > 0) {
-        Stopwatch watch(timing.reading);
+        Stopwatch watch(timing.reading, timing.measured);
         got = reader->read(buffer(inLeft), buffer(inRight), wanted);
     }
     if (got < wanted) {
@@ -41,7 +41,7 @@ void Track::renderBlock(long long position, int n, RunTiming& timing) {
     float* inputs[2] = {buffer(inLeft), buffer(inRight)};
     float* outputs[2] = {buffer(outLeft), buffer(outRight)};
     {
-        Stopwatch watch(timing.plugin);
+        Stopwatch watch(timing.plugin, timing.measured);
         instance->process(inputs, outputs, n);
     }
     reference->run(buffer(inLeft), buffer(inRight), buffer(refLeft), buffer(refRight), n);
@@ -56,7 +56,7 @@ void Track::renderBlock(long long position, int n, RunTiming& timing) {
     const float* out[2] = {buffer(outLeft) + begin, buffer(outRight) + begin};
     const float* in[2] = {buffer(refLeft) + begin, buffer(refRight) + begin};
     {
-        Stopwatch watch(timing.writing);
+        Stopwatch watch(timing.writing, timing.measured);
         writer->write(out[0], out[1], end - begin);
     }
     meter.output(out[0], out[1], in[0], in[1], end - begin);

@@ -17,6 +17,8 @@ public:
     bool isWindow(WindowHandle) override { return false; }
     void setHandler(WindowHandle, WindowHandler*) override {}
     void destroyWindow(WindowHandle) override {}
+    bool isEditorWindow(WindowHandle) override { return false; }
+    void releaseSurfaces(WindowHandle) override {}
     Rect clientRect(WindowHandle) override { return {}; }
     bool clientContainsScreenPoint(WindowHandle, int, int) override { return false; }
     void setFocus(WindowHandle) override {}

@@ -68,9 +68,11 @@ public:
     virtual void mouseDown(int x, int y, unsigned keys) { (void)x, (void)y, (void)keys; }
     virtual void mouseMove(int x, int y, unsigned keys) { (void)x, (void)y, (void)keys; }
     virtual void mouseUp(int x, int y, unsigned keys) { (void)x, (void)y, (void)keys; }
-    // A context menu request at a screen position, each coordinate as the
-    // message carries it (an unsigned 16-bit value; 0xFFFF, 0xFFFF for a
-    // request from the keyboard).
+    // A context menu request at a screen position, each coordinate a signed
+    // 16-bit value as the message carries it (negative on a monitor left of
+    // or above the primary one). A request from the keyboard comes at the
+    // window's client origin where the backend knows it (Win32), else as
+    // 0xFFFF, 0xFFFF.
     virtual void contextMenu(int screenX, int screenY) { (void)screenX, (void)screenY; }
     // The periodic timer started on this window.
     virtual void timer(int timerId) { (void)timerId; }
@@ -128,6 +130,15 @@ public:
     virtual void setHandler(WindowHandle window, WindowHandler* handler) = 0;
     // Destroys the window and its children; the handler hears destroyed().
     virtual void destroyWindow(WindowHandle window) = 0;
+    // Whether the handle names a live window of the editor class that these
+    // services made with createChildWindow. A handle the system has since
+    // given to another window (a host's, say), a list, a help window or no
+    // window answers false.
+    virtual bool isEditorWindow(WindowHandle window) = 0;
+    // The window's owner has left it (it lives on until its parent goes):
+    // its surface and back buffers are freed and it shows nothing of the
+    // owner's any more, only the class background; its canvas draws nothing.
+    virtual void releaseSurfaces(WindowHandle window) = 0;
     virtual Rect clientRect(WindowHandle window) = 0;
     // Whether a screen point lies inside the window's client area.
     virtual bool clientContainsScreenPoint(WindowHandle window, int screenX, int screenY) = 0;

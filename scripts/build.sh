@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the plug-in for Linux (build/linux) and for 32- and 64-bit Windows
-# (build/win32, build/win64). Extra arguments go to the native configure.
+# (build/win32, build/win64), then the packages: the Debian package and the
+# Windows zip. Extra arguments go to the native configure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -12,3 +13,5 @@ for target in 32:i686 64:x86_64; do
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" >/dev/null
   cmake --build "$root/build/win$bits" -j "$jobs"
 done
+# The Debian package and the Windows zip, from the builds above.
+cmake --build "$root/build/linux" --target packages

@@ -8,7 +8,7 @@
 # usage: fuzz.sh [SECONDS] [TARGET...]
 #        fuzz.sh --build-only [TARGET...]
 #   SECONDS  per target (default 60); 0 for no time limit
-#   TARGET   host_calls settings editor command_line (default: all four)
+#   TARGET   host_calls settings editor command_line lv2_calls (default: all five)
 # HW_FUZZ_RUNS=N stops each target after N executions instead (or as well).
 # HW_FUZZ_JOBS=N runs N processes per target side by side (default 1).
 #
@@ -27,7 +27,7 @@ if [ -z "$build_only" ] && [ $# -gt 0 ]; then
   shift
 fi
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(host_calls settings editor command_line)
+[ ${#targets[@]} -gt 0 ] || targets=(host_calls settings editor command_line lv2_calls)
 dir="$root/build/fuzz"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_FUZZ=ON \

@@ -9,7 +9,14 @@
 # (with XTest and X-Resource for its tests), Python for turning the Windows
 # editor picture into a PNG (scripts/editor-win32-picture.sh) and, with
 # mpmath, for the check of the generated exact-math tables
-# (tools/exact-math-tables.py). Does nothing for packages already installed.
+# (tools/exact-math-tables.py); for the speed figures
+# (bench/engine-figures.sh) sox, the plain file copy the renderer is timed
+# against, and LSP's VST 2 plug-ins, whose stereo gate is the peer the engine
+# is timed against; the LV2 headers, the format's own tools (lv2_validate,
+# lv2ls, lv2info, lv2apply) and lilv for the LV2 tests, Ardour with a JACK
+# server (its dummy driver) for the LV2 plug-in in a real host, and dpkg-dev
+# with lintian and man for the Debian package. Does nothing for packages
+# already installed.
 set -euo pipefail
 packages=(
   cmake make g++ binutils pkg-config file
@@ -20,7 +27,10 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine32:i386 wine64
   xvfb xauth python3 python3-mpmath
+  sox lsp-plugins-vst
   libxcb1-dev libxcb-xtest0-dev libxcb-res0-dev
+  lv2-dev sordi lilv-utils liblilv-dev ardour jackd2
+  dpkg-dev lintian man-db
 )
 sudo=""
 if [ "$(id -u)" != 0 ]; then

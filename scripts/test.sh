@@ -62,7 +62,7 @@ fi
 for san in thread address,undefined; do
   name=san-${san%%,*}
   if part "$name-build" sanitizer_build "$san"; then
-    part "$name-tests" ctest --test-dir "$root/build/$name" --output-on-failure -j "$jobs" -E '^wine_' &
+    part "$name-tests" ctest --test-dir "$root/build/$name" --output-on-failure -j "$jobs" -E '^(wine_|package_)' &
     waiting+=($!)
   else
     failed=1

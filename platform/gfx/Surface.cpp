@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "platform/gfx/Gfx.h"
 #include "platform/gfx/GfxBackend.h"
@@ -153,11 +152,13 @@ void Surface::copyFrom(int dx, int dy, int width, int height, const Surface& src
 
     // A copy within one surface walks the rows so that no source row is
     // overwritten before it is read; within a row, a single run is one
-    // memmove, and several runs (an exclusion in the way) read the source
-    // row whole first.
+    // memmove, and several runs (an exclusion in the way) go from the end the
+    // copy moves towards, so that no run writes what a later one reads. (No
+    // scratch row: a per-thread buffer with a destructor would make the
+    // runtime keep the plug-in's library loaded for the life of the process.)
     const bool self = &src == this;
     const bool upwards = self && dy > sy;
-    static thread_local std::vector<std::uint32_t> scratch;
+    const bool rightwards = self && dy == sy && dx > sx;
 
     Span spans[kMaxExclusions + 1];
     for (int i = 0; i < height; ++i) {
@@ -165,14 +166,9 @@ void Surface::copyFrom(int dx, int dy, int width, int height, const Surface& src
         const std::uint32_t* in = src.row(sy + r) + sx;
         std::uint32_t* out = row(dy + r) + dx;
         const int n = visibleSpans(dy + r, dx, dx + width, spans);
-        if (self && n > 1 && dy == sy) {
-            if (scratch.size() < std::size_t(width))
-                scratch.resize(std::size_t(width));
-            std::memcpy(scratch.data(), in, std::size_t(width) * sizeof(std::uint32_t));
-            in = scratch.data();
-        }
-        for (int k = 0; k < n; ++k) {
-            const int a = spans[k].left - dx, b = spans[k].right - dx;
+        for (int j = 0; j < n; ++j) {
+            const Span& span = spans[rightwards ? n - 1 - j : j];
+            const int a = span.left - dx, b = span.right - dx;
             switch (op) {
             case RasterOp::copy:
                 std::memmove(out + a, in + a, std::size_t(b - a) * sizeof(std::uint32_t));

@@ -145,6 +145,17 @@ void HeadlessWindowServices::destroyWindow(WindowHandle window) {
     windows.erase(window);
 }
 
+bool HeadlessWindowServices::isEditorWindow(WindowHandle window) {
+    Window* w = find(window);
+    return w != nullptr && !w->dying && w->kind == Kind::child;
+}
+
+void HeadlessWindowServices::releaseSurfaces(WindowHandle window) {
+    Window* w = find(window);
+    if (w != nullptr && w->kind != Kind::list)
+        w->canvas->surface.release();
+}
+
 Rect HeadlessWindowServices::clientRect(WindowHandle window) {
     Window* w = find(window);
     if (w == nullptr)

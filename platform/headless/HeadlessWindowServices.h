@@ -74,6 +74,8 @@ public:
     bool isWindow(WindowHandle window) override;
     void setHandler(WindowHandle window, WindowHandler* handler) override;
     void destroyWindow(WindowHandle window) override;
+    bool isEditorWindow(WindowHandle window) override;
+    void releaseSurfaces(WindowHandle window) override;
     Rect clientRect(WindowHandle window) override;
     bool clientContainsScreenPoint(WindowHandle window, int screenX, int screenY) override;
     void setFocus(WindowHandle window) override;

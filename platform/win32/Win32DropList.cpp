@@ -1,5 +1,7 @@
 // The editor's drop-down lists: the system's COMBOBOX, owner drawn through
-// the parent's WM_DRAWITEM (see Win32WindowProc.cpp).
+// the parent's WM_DRAWITEM (see Win32WindowProc.cpp). A list takes the
+// keyboard focus when clicked; once its dropped part closes, the focus goes
+// back to the window that had it (the host's), so keys never move a list.
 #include <windows.h>
 
 #include <string>
@@ -30,6 +32,8 @@ WindowHandle Win32WindowServices::createDropList(WindowHandle parent, int listId
         return 0;
     HWND list = CreateWindowExA(0, "COMBOBOX", "List", kListStyle, left, top, width, droppedHeight, p,
                                 reinterpret_cast<HMENU>(INT_PTR(listId)), win32::thisModule(), nullptr);
+    if (list != nullptr)
+        win32::watchListFocus(list);
     return reinterpret_cast<WindowHandle>(list);
 }
 

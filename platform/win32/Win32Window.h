@@ -46,6 +46,13 @@ struct Win32Window final : WindowCanvas {
     // Timers started on this window (bit k: id k, for ids 0..31), for the
     // backend's count.
     unsigned timers = 0;
+    // A left press holds the mouse until it ends, wherever the button comes up.
+    bool pressing = false;
+    // The help window's wheel turns not yet a whole line.
+    int wheelRest = 0;
+    // Its owner has left it: no back buffer is made again, and paints show
+    // the class background.
+    bool surfacesReleased = false;
 };
 
 // The record of a window of ours; null for any other window.
@@ -54,6 +61,16 @@ Win32Window* recordOf(HWND window);
 // The two window procedures.
 LRESULT CALLBACK editorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK helpWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The lists: the system's procedure behind one of ours, which remembers
+// which window had the keyboard focus before the list took it.
+void watchListFocus(HWND list);
+// That window (null when none is known), for giving the focus back.
+HWND focusBeforeList(HWND list);
+
+// Removes the window classes the system refused to remove while windows of
+// them still existed, now that they may be gone (any thread).
+void retryPendingClassRemoval();
 
 
 // Counters behind Win32WindowServices::counts.

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/gfx/GdiSurface.h"
+#include "platform/win32/Win32ModuleHold.h"
 #include "platform/win32/Win32Window.h"
 #include "platform/win32/Win32WindowServices.h"
 
@@ -61,9 +62,11 @@ void paint(HWND hwnd) {
             blit(hwnd, dc, w->back, r);
         }
     } else if (dc != nullptr && w != nullptr && w->back.valid()) {
-        // A window its editor has left (the host destroys it later) keeps
-        // showing what was last drawn.
         blit(hwnd, dc, w->back, r);
+    } else if (dc != nullptr) {
+        // A window its editor has left (the host destroys it later): the
+        // class background, as nothing erases it otherwise.
+        FillRect(dc, &r, reinterpret_cast<HBRUSH>(GetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND)));
     }
     EndPaint(hwnd, &ps);
 }
@@ -97,6 +100,27 @@ void drawItem(Win32Window* w, WindowHandler* h, const DRAWITEMSTRUCT& d) {
     BitBlt(d.hDC, r.left, r.top, width, height, item, r.left, r.top, SRCCOPY);
 }
 
+// The wheel over the help window: the system's lines per notch (a page
+// when it says so), a turn smaller than a notch kept until it adds up.
+void wheel(HWND hwnd, WindowHandler* h, int delta) {
+    Win32Window* w = recordOf(hwnd);
+    if (w == nullptr)
+        return;
+    UINT lines = 3;
+    SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    w->wheelRest += delta;
+    const int notches = w->wheelRest / WHEEL_DELTA;
+    w->wheelRest -= notches * WHEEL_DELTA;
+    for (int k = 0; k < (notches < 0 ? -notches : notches); ++k) {
+        if (lines == WHEEL_PAGESCROLL) {
+            h->scroll(notches > 0 ? scrollPageUp : scrollPageDown, 0);
+        } else {
+            for (UINT line = 0; line < lines; ++line)
+                h->scroll(notches > 0 ? scrollLineUp : scrollLineDown, 0);
+        }
+    }
+}
+
 // What both classes do alike; true when the message was handled.
 bool commonMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     result = 0;
@@ -111,6 +135,7 @@ bool commonMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
         liveWindows.fetch_add(1, std::memory_order_relaxed);
+        windowMade();
         result = DefWindowProcA(hwnd, message, wParam, lParam);
         return true;
     }
@@ -143,6 +168,9 @@ bool commonMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
                 liveTimers.fetch_sub(1, std::memory_order_relaxed);
             delete w;
             liveWindows.fetch_sub(1, std::memory_order_relaxed);
+            result = DefWindowProcA(hwnd, message, wParam, lParam);
+            windowGone();
+            return true;
         }
         result = DefWindowProcA(hwnd, message, wParam, lParam);
         return true;
@@ -156,6 +184,47 @@ WindowHandler* handlerOf(HWND hwnd) {
     return w != nullptr ? w->handler() : nullptr;
 }
 
+// Keys belong to the host: once a list or the menu of `hwnd` is done with
+// the keyboard focus, it goes back to the window that had it before (when
+// that one is gone, unknown or another list of ours, to the top-level
+// window holding ours).
+void giveFocusBack(HWND hwnd, HWND before) {
+    if (before == nullptr || !IsWindow(before) || IsChild(hwnd, before))
+        before = GetAncestor(hwnd, GA_ROOT);
+    if (before != nullptr)
+        SetFocus(before);
+}
+
+// The press of `hwnd` ends: its hold on the mouse goes first. False when
+// there was none.
+bool endPress(HWND hwnd) {
+    Win32Window* w = recordOf(hwnd);
+    if (w == nullptr || !w->pressing)
+        return false;
+    w->pressing = false;
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    return true;
+}
+
+const char kListProcProperty[] = "HushwardenListProc";
+const char kListFocusProperty[] = "HushwardenListFocus";
+
+LRESULT CALLBACK listProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    ProcedureScope scope;
+    auto original = reinterpret_cast<WNDPROC>(GetPropA(list, kListProcProperty));
+    if (original == nullptr)
+        return DefWindowProcA(list, message, wParam, lParam);
+    if (message == WM_SETFOCUS)
+        SetPropA(list, kListFocusProperty, reinterpret_cast<HANDLE>(wParam));
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        RemovePropA(list, kListProcProperty);
+        RemovePropA(list, kListFocusProperty);
+    }
+    return CallWindowProcA(original, list, message, wParam, lParam);
+}
+
 }  // namespace
 
 HINSTANCE thisModule() {
@@ -164,6 +233,15 @@ HINSTANCE thisModule() {
                        reinterpret_cast<LPCSTR>(&editorWindowProc), &module);
     return module;
 }
+
+void watchListFocus(HWND list) {
+    const LONG_PTR original = GetWindowLongPtrA(list, GWLP_WNDPROC);
+    if (original == 0 || !SetPropA(list, kListProcProperty, reinterpret_cast<HANDLE>(original)))
+        return;
+    SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&listProc));
+}
+
+HWND focusBeforeList(HWND list) { return static_cast<HWND>(GetPropA(list, kListFocusProperty)); }
 
 Win32Window* recordOf(HWND window) {
     if (window == nullptr)
@@ -176,6 +254,8 @@ WindowHandler* Win32Window::handler() const {
 }
 
 bool Win32Window::ensureBackBuffer() {
+    if (surfacesReleased)
+        return false;
     RECT c;
     GetClientRect(hwnd, &c);
     if (c.right <= 0 || c.bottom <= 0)
@@ -218,9 +298,16 @@ void Win32Window::invalidate(const Rect& r) {
 }
 
 LRESULT CALLBACK editorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    ProcedureScope scope;
     LRESULT result;
     if (commonMessage(hwnd, message, wParam, lParam, result))
         return result;
+    // A press ends with the button's release or when another window takes
+    // the mouse, also for a window its editor has left meanwhile, which
+    // must not keep the mouse from the host.
+    const bool pressEnded = (message == WM_LBUTTONUP ||
+                             (message == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) != hwnd)) &&
+                            endPress(hwnd);
     WindowHandler* h = handlerOf(hwnd);
     if (h == nullptr)
         return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -229,6 +316,12 @@ LRESULT CALLBACK editorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     const unsigned keys = unsigned(wParam) & 0x1F;
     switch (message) {
     case WM_LBUTTONDOWN:
+        // The window holds the mouse until the button comes up, inside or
+        // outside it, so that every drag ends with its release.
+        if (Win32Window* w = recordOf(hwnd)) {
+            w->pressing = true;
+            SetCapture(hwnd);
+        }
         h->mouseDown(x, y, keys);
         return 0;
     case WM_MOUSEMOVE:
@@ -237,14 +330,37 @@ LRESULT CALLBACK editorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONUP:
         h->mouseUp(x, y, keys);
         return 0;
-    case WM_CONTEXTMENU:
-        h->contextMenu(LOWORD(lParam), HIWORD(lParam));
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse during a press (a menu, a dialog,
+        // the system): the press ends there, at the pointer's position.
+        if (pressEnded) {
+            POINT p{};
+            GetCursorPos(&p);
+            ScreenToClient(hwnd, &p);
+            h->mouseUp(int(p.x), int(p.y), 0);
+        }
         return 0;
+    case WM_CONTEXTMENU: {
+        // Screen coordinates, negative on a monitor left of or above the
+        // primary one; both halves 0xFFFF (-1, -1): asked for from the
+        // keyboard, which the editor answers with no menu.
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        HWND before = GetFocus();
+        h->contextMenu(int(at.x), int(at.y));
+        if (before != hwnd && IsWindow(hwnd) && GetFocus() == hwnd)
+            giveFocusBack(hwnd, before);
+        return 0;
+    }
     case WM_COMMAND:
         if (lParam != 0) {
-            // From a child control: only a list's selection change matters.
+            // From a child control: a list's selection change, and its
+            // dropped part closing, after which the keys go back where they
+            // went before the list took them.
+            HWND list = reinterpret_cast<HWND>(lParam);
             if (HIWORD(wParam) == CBN_SELCHANGE)
                 h->listSelectionChanged(LOWORD(wParam));
+            else if (HIWORD(wParam) == CBN_CLOSEUP)
+                PostMessageA(hwnd, Win32WindowServices::kFocusBackMessage, reinterpret_cast<WPARAM>(list), 0);
             return 0;
         }
         h->command(LOWORD(wParam));
@@ -263,6 +379,13 @@ LRESULT CALLBACK editorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
             drawItem(w, h, *d);
         return TRUE;
     }
+    case Win32WindowServices::kFocusBackMessage: {
+        // Posted by a list's closing, so that the list has finished it first.
+        HWND list = reinterpret_cast<HWND>(wParam);
+        if (GetFocus() == list && GetParent(list) == hwnd)
+            giveFocusBack(hwnd, focusBeforeList(list));
+        return 0;
+    }
     case Win32WindowServices::kTickMessage:
         // The tick carries the timer id less one, so the display timer's
         // (id 1) has both arguments 0.
@@ -275,6 +398,7 @@ LRESULT CALLBACK editorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 }
 
 LRESULT CALLBACK helpWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    ProcedureScope scope;
     LRESULT result;
     if (commonMessage(hwnd, message, wParam, lParam, result))
         return result;
@@ -285,6 +409,15 @@ LRESULT CALLBACK helpWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_VSCROLL:
         h->scroll(LOWORD(wParam), HIWORD(wParam));
         return 0;
+    case WM_MOUSEWHEEL:
+        wheel(hwnd, h, GET_WHEEL_DELTA_WPARAM(wParam));
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_PRIOR || wParam == VK_NEXT) {
+            h->scroll(wParam == VK_PRIOR ? scrollPageUp : scrollPageDown, 0);
+            return 0;
+        }
+        break;
     case Win32WindowServices::kTickMessage:
         h->timer(int(wParam) + 1);
         return 0;

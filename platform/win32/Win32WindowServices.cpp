@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "platform/win32/Win32ModuleHold.h"
 #include "platform/win32/Win32Window.h"
 
 using namespace win32;
@@ -49,19 +50,29 @@ bool onOwnThread(HWND window) { return GetWindowThreadProcessId(window, nullptr)
 // Called by the system on the window's thread for each period: posts the
 // tick, so that it queues behind input like any other message.
 void CALLBACK tickTimer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    ProcedureScope scope;
     PostMessageA(hwnd, Win32WindowServices::kTickMessage, WPARAM(id - 1), 0);
 }
 
 // The system refuses to unregister a class while windows of it exist: the
 // last editor closing from inside its window's WM_DESTROY (the host
 // destroyed its window first), a help window still open when the last help
-// object goes. The class then goes, with its brush, at the next call of
-// ours after that window: a destruction through destroyWindow or the next
-// registering. (Nothing of ours may run later on
-// its own, a timer say: the host may unload the library first.) Until then
-// it is one harmless registration without windows.
+// object goes, windows whose thread has yet to destroy them. The class then
+// goes, with its brush, at the next call of ours after that window: a
+// destruction through destroyWindow, the next registering, or the helper
+// that lets the module go after the last window of ours (Win32ModuleHold).
+// Until then it is one harmless registration without windows. That helper
+// runs on a thread of its own: the bookkeeping is under a lock.
 bool editorClassPending = false;
 bool helpClassPending = false;
+SRWLOCK classLock = SRWLOCK_INIT;
+
+struct ClassLock {
+    ClassLock() { AcquireSRWLockExclusive(&classLock); }
+    ~ClassLock() { ReleaseSRWLockExclusive(&classLock); }
+    ClassLock(const ClassLock&) = delete;
+    ClassLock& operator=(const ClassLock&) = delete;
+};
 
 void deleteHelpBrush() {
     if (helpPaperBrush != nullptr) {
@@ -77,6 +88,7 @@ bool tryUnregister(const char* name) {
     return !classRegistered(name);
 }
 
+// Under classLock.
 void retryPendingUnregistering() {
     if (editorClassPending && tryUnregister(Win32WindowServices::kEditorClass))
         editorClassPending = false;
@@ -88,18 +100,28 @@ void retryPendingUnregistering() {
 
 }  // namespace
 
+void win32::retryPendingClassRemoval() {
+    ClassLock lock;
+    retryPendingUnregistering();
+}
+
 // ---- classes -----------------------------------------------------------------
 
 bool Win32WindowServices::registerEditorClass() {
+    ClassLock lock;
     retryPendingUnregistering();
     editorClassPending = false;
     return registerClass(kEditorClass, editorWindowProc, reinterpret_cast<LPCSTR>(IDI_APPLICATION),
                          reinterpret_cast<HBRUSH>(COLOR_WINDOWFRAME + 1));
 }
 
-void Win32WindowServices::unregisterEditorClass() { editorClassPending = !tryUnregister(kEditorClass); }
+void Win32WindowServices::unregisterEditorClass() {
+    ClassLock lock;
+    editorClassPending = !tryUnregister(kEditorClass);
+}
 
 bool Win32WindowServices::registerHelpClass() {
+    ClassLock lock;
     retryPendingUnregistering();
     helpClassPending = false;
     if (helpPaperBrush == nullptr) {
@@ -112,6 +134,7 @@ bool Win32WindowServices::registerHelpClass() {
 }
 
 void Win32WindowServices::unregisterHelpClass() {
+    ClassLock lock;
     // A class still in use by a window keeps its brush until it goes.
     helpClassPending = !tryUnregister(kHelpClass);
     if (!helpClassPending)
@@ -156,18 +179,52 @@ void Win32WindowServices::setHandler(WindowHandle window, WindowHandler* handler
 // window's own thread may destroy it: from another thread (an effect
 // deleted off the user interface thread) the window is asked to close
 // itself, which the default procedure does for our windows and the lists.
+// The request is posted, never waited for: that thread may be waiting for
+// this one. The window keeps the module loaded until it has gone.
 void Win32WindowServices::destroyWindow(WindowHandle window) {
     HWND h = hwndOf(window);
     Win32Window* w = isWindow(window) ? recordOf(h) : nullptr;
     if (!isWindow(window) || (w != nullptr && !w->living)) {
         // Gone or going already.
     } else if (!onOwnThread(h)) {
-        DWORD_PTR result = 0;
-        SendMessageTimeoutA(h, WM_CLOSE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, kOtherThreadWaitMs, &result);
+        PostMessageA(h, WM_CLOSE, 0, 0);
     } else {
         DestroyWindow(h);
     }
+    ClassLock lock;
     retryPendingUnregistering();
+}
+
+// Window handles come back: after many creations the system gives a
+// destroyed window's handle to a new window, of any class, thread or
+// process. So a handle is taken for one of our editor windows only when the
+// window it names now belongs to this process, is of our editor class
+// registered by this module and carries the record this module made for it.
+bool Win32WindowServices::isEditorWindow(WindowHandle window) {
+    HWND h = hwndOf(window);
+    if (h == nullptr || !IsWindow(h))
+        return false;
+    DWORD process = 0;
+    GetWindowThreadProcessId(h, &process);
+    if (process != GetCurrentProcessId())
+        return false;
+    char name[sizeof "Hushwarden2" + 1] = {};
+    if (GetClassNameA(h, name, int(sizeof name)) == 0 || lstrcmpA(name, kEditorClass) != 0)
+        return false;
+    if (reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(h, GWLP_HINSTANCE)) != thisModule())
+        return false;
+    const Win32Window* w = recordOf(h);
+    return w != nullptr && w->hwnd == h && w->living;
+}
+
+void Win32WindowServices::releaseSurfaces(WindowHandle window) {
+    if (!isEditorWindow(window))
+        return;
+    Win32Window* w = recordOf(hwndOf(window));
+    w->surfacesReleased = true;
+    w->back.release();
+    w->itemSurface.release();
+    InvalidateRect(w->hwnd, nullptr, FALSE);
 }
 
 Rect Win32WindowServices::clientRect(WindowHandle window) {
@@ -231,9 +288,7 @@ void Win32WindowServices::stopTimer(WindowHandle window, int timerId) {
     if (w == nullptr || timerId < 1 || timerId > 31)
         return;
     if (!onOwnThread(w->hwnd)) {
-        DWORD_PTR result = 0;
-        SendMessageTimeoutA(w->hwnd, kStopTimerMessage, WPARAM(timerId), 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
-                            kOtherThreadWaitMs, &result);
+        PostMessageA(w->hwnd, kStopTimerMessage, WPARAM(timerId), 0);
         return;
     }
     KillTimer(w->hwnd, UINT_PTR(timerId));

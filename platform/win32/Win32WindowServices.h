@@ -19,13 +19,14 @@ public:
     // The display tick message: the timer callback posts it, the window
     // procedure turns it into handler->timer.
     static constexpr unsigned kTickMessage = 0x0400 + 5;  // WM_USER + 5
-    // Sent to a window of ours by a thread other than its own to stop one of
-    // its timers (wParam the id), which only the window's thread may do.
+    // Posted to a window of ours by a thread other than its own to stop one
+    // of its timers (wParam the id), which only the window's thread may do.
+    // Nothing waits for it: the window's thread may be waiting for the
+    // poster (the window's handler is already gone, so nothing reaches it).
     static constexpr unsigned kStopTimerMessage = 0x0400 + 6;
-    // How long a call from another thread waits for the window's thread to
-    // destroy a window or stop a timer before it gives up (the window's
-    // handler is already gone by then, so nothing reaches it either way).
-    static constexpr unsigned kOtherThreadWaitMs = 1000;
+    // Posted by a list of the editor window when its dropped part closes
+    // (wParam the list): the keyboard focus goes back to where it was.
+    static constexpr unsigned kFocusBackMessage = 0x0400 + 7;
     // The menu resource whose structure createPopupMenu looks for first.
     static constexpr int kMenuResource = 126;
     // The item heights answered for the owner-drawn lists: each item of the
@@ -46,6 +47,8 @@ public:
     bool isWindow(WindowHandle window) override;
     void setHandler(WindowHandle window, WindowHandler* handler) override;
     void destroyWindow(WindowHandle window) override;
+    bool isEditorWindow(WindowHandle window) override;
+    void releaseSurfaces(WindowHandle window) override;
     Rect clientRect(WindowHandle window) override;
     bool clientContainsScreenPoint(WindowHandle window, int screenX, int screenY) override;
     void setFocus(WindowHandle window) override;

@@ -77,6 +77,7 @@ public:
             closeWhenUnused();
             return 0;
         }
+        w->editor = true;
         d.flush();
         return w->handle;
     }
@@ -147,6 +148,28 @@ public:
         UiGuard guard;
         Display& d = Display::instance();
         d.destroy(window);
+        d.flush();
+    }
+
+    // Handles are the backend's own, never an X id and never given twice,
+    // so only a window that createChildWindow made can answer true.
+    bool isEditorWindow(WindowHandle window) override {
+        UiGuard guard;
+        Window* w = Display::instance().find(window);
+        return w != nullptr && w->editor;
+    }
+
+    void releaseSurfaces(WindowHandle window) override {
+        UiGuard guard;
+        Display& d = Display::instance();
+        Window* w = d.find(window);
+        if (w == nullptr || w->part != nullptr)
+            return;
+        w->surface.release();
+        w->shown.release();
+        w->invalid = {};
+        // The server fills it with the background pixel from now on.
+        xcb_clear_area(d.connection, 0, w->id, 0, 0, 0, 0);
         d.flush();
     }
 

@@ -97,6 +97,24 @@ TEST_F(EditorInput, ADragWhoseReleaseWasMissedContinuesWithTheButtonDown) {
     EXPECT_EQ(effect->threshold.load(), 1.0f);
 }
 
+TEST_F(EditorInput, ANewPressNeverContinuesADragWhoseReleaseWasMissed) {
+    // Dragged to the top and released where the window did not see it; then
+    // a softgate click whose button wobbles two rows before it comes up.
+    services.mouseDown(window(), 30, handleRow(*editor().state.thresholdFader, thresholdFaderPlace.top));
+    services.mouseMove(window(), 30, 0, keyLeftButton);
+    ASSERT_EQ(effect->threshold.load(), 1.0f);
+    effect->setParameter(paramThreshold, 40.0f);
+    idle();
+    automations().clear();
+    services.mouseDown(window(), 334, 137);
+    services.mouseMove(window(), 334, 139, keyLeftButton);
+    services.mouseUp(window(), 334, 139);
+    EXPECT_EQ(effect->threshold.load(), 40.0f) << "the press on the gate state display drags no fader";
+    EXPECT_EQ(effect->softgate.load(), 31.25f);
+    for (const Automation& a : automations())
+        EXPECT_EQ(a.index, paramSoftgate) << "only the softgate is recorded";
+}
+
 TEST_F(EditorInput, TheSpeakerListensWhileHeldAndStopsWhenLeft) {
     ASSERT_TRUE(editor().state.speakerButton->isVisible());
     services.mouseDown(window(), 50, 260);
@@ -208,6 +226,20 @@ TEST_F(EditorInput, TheContextMenuShowsInsideTheWindowOnly) {
     services.rightClick(window(), 362, 100);
     services.rightClick(window(), -1, 100);
     EXPECT_EQ(services.menusShown(), 1);
+}
+
+TEST_F(EditorInput, TheContextMenuShowsOnMonitorsLeftOfAndAboveThePrimary) {
+    // Screen points with negative coordinates arrive as the message packs
+    // them, two 16-bit halves.
+    const WindowHandle farHost = services.createHostWindow(400, 320, -1500, -700);
+    close();
+    ASSERT_EQ(openOn(record, farHost), 1);
+    services.rightClick(window(), 200, 100);
+    ASSERT_EQ(services.menusShown(), 1);
+    EXPECT_EQ(services.lastMenu().screenX, -1300);
+    EXPECT_EQ(services.lastMenu().screenY, -600);
+    services.rightClick(window(), 362, 100);
+    EXPECT_EQ(services.menusShown(), 1) << "outside the window still no menu";
 }
 
 TEST_F(EditorInput, LookAheadCommandsSetLatencyMoveTheCheckAndStoreTheSetting) {

@@ -91,30 +91,81 @@ TEST_F(GateEditorLife, CloseReleasesEverythingAndTheLeftWindowStaysQuiet) {
     EXPECT_EQ(openEditorWindowCount(), 0);
 }
 
-TEST_F(GateEditorLife, AWindowLeftByTheHostHearsNothingOnceTheEditorIsClosed) {
+TEST_F(GateEditorLife, AWindowLeftByTheHostHearsNothingAndKeepsNoPixelsOnceTheEditorIsClosed) {
     AEffect* second = createExtra();
     ASSERT_TRUE(openOn(second, hostWindow));  // keeps the class and the skin alive
+    const int surfacesBefore = liveSurfaceCount();
     ASSERT_TRUE(open());
     const WindowHandle w = window();
     services.paintPending(w);
     close();
     ASSERT_TRUE(services.isWindow(w)) << "close leaves the window to the host";
-    Surface before;
-    services.snapshot(w, before);
+    EXPECT_EQ(liveSurfaceCount(), surfacesBefore) << "the left window's surface went with the editor";
+    Surface shown;
+    EXPECT_FALSE(services.snapshot(w, shown)) << "it shows nothing of ours";
     effect->setParameter(paramThreshold, 50.0f);
     idle();
     services.advanceTime(1000);
     services.click(w, 34, 200);
     services.invalidate(w, {});
-    services.snapshot(w, shot);
-    int changed = 0;
-    for (int y = 0; y < kWindowHeight; ++y)
-        for (int x = 0; x < kWindowWidth; ++x)
-            changed += shot.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
-    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(services.paintCount(w), 1) << "only the paint while it was open";
     EXPECT_EQ(effect->threshold.load(), 50.0f) << "the click reached nobody";
     close(second);
     EXPECT_FALSE(services.isWindow(w)) << "the last editor's close takes the windows the host left";
+}
+
+// A host that keeps its editor frame and opens the editor into it again,
+// while another instance's editor stays open: each open covers the window
+// the last close left there, which goes, so nothing grows with the cycles.
+TEST_F(GateEditorLife, ReopeningIntoAKeptWindowNeverPilesWindowsUp) {
+    AEffect* second = createExtra();
+    const WindowHandle otherHost = services.createHostWindow(400, 320, 600, 80);
+    ASSERT_TRUE(openOn(second, otherHost));
+    ASSERT_TRUE(open());
+    close();
+    const int windows = services.liveWindows();
+    const int surfaces = liveSurfaceCount();
+    for (int k = 0; k < 1000; ++k) {
+        ASSERT_TRUE(open()) << "cycle " << k;
+        services.advanceTime(GateEditor::kDisplayTimerPeriodMs);
+        services.paintPending(window());
+        close();
+        ASSERT_EQ(services.liveWindows(), windows) << "cycle " << k;
+        ASSERT_EQ(liveSurfaceCount(), surfaces) << "cycle " << k;
+    }
+    EXPECT_LE(editorWindowSlots(), 2);
+    close(second);
+    EXPECT_EQ(services.liveWindows(), 2) << "only the host's two windows";
+}
+
+// The list holds handles, and the system gives the handle of a destroyed
+// window to later windows: a listed handle that now names a host's window
+// is not ours to destroy. And every editor window of ours goes
+// with the last close, however many there are.
+TEST_F(GateEditorLife, TheLastCloseDestroysEveryEditorWindowOfOursAndNothingElse) {
+    AEffect* second = createExtra();
+    const WindowHandle otherHost = services.createHostWindow(400, 320, 600, 80);
+    ASSERT_TRUE(openOn(second, otherHost));
+    // 200 host frames, each kept with a closed editor's window in it.
+    std::vector<WindowHandle> kept, left;
+    for (int k = 0; k < 200; ++k) {
+        kept.push_back(services.createHostWindow(400, 320));
+        ASSERT_TRUE(openOn(record, kept.back()));
+        left.push_back(window());
+        close();
+    }
+    // A stale slot whose handle came back as a host's window.
+    const WindowHandle reused = services.createHostWindow(100, 100);
+    recordEditorWindow(reused, HeadlessWindowServices::hostParent(reused));
+    close(second);
+    int leftAlive = 0;
+    for (WindowHandle w : left)
+        leftAlive += services.isWindow(w);
+    EXPECT_EQ(leftAlive, 0) << "every closed editor's window goes with the last close";
+    EXPECT_TRUE(services.isWindow(reused)) << "a host's window under a listed handle stays";
+    for (WindowHandle h : kept)
+        EXPECT_TRUE(services.isWindow(h));
+    EXPECT_EQ(editorWindowSlots(), 0);
 }
 
 TEST_F(GateEditorLife, HostDestroyingItsWindowFirstClosesTheEditor) {

@@ -93,16 +93,24 @@ TEST(Surface, CopyWithinOneSurfaceMovesThePictureInEitherDirection) {
     struct Case {
         int dx, dy, sx, sy;
     };
-    for (const Case& c : {Case{0, 0, 1, 0}, Case{1, 0, 0, 0}, Case{0, 0, 0, 1}, Case{0, 1, 0, 0}, Case{1, 1, 0, 0}}) {
-        Surface s(6, 5), original(6, 5);
-        numberPixels(s);
-        numberPixels(original);
-        s.copyFrom(c.dx, c.dy, 5, 4, s, c.sx, c.sy);
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 5; ++x)
-                ASSERT_EQ(s.pixel(c.dx + x, c.dy + y), original.pixel(c.sx + x, c.sy + y))
-                    << "shift (" << c.dx - c.sx << "," << c.dy - c.sy << ") at " << x << "," << y;
-    }
+    // Split: column 2 excluded, so that each row is copied in two runs.
+    for (bool split : {false, true})
+        for (const Case& c : {Case{0, 0, 1, 0}, Case{1, 0, 0, 0}, Case{0, 0, 0, 1}, Case{0, 1, 0, 0}, Case{1, 1, 0, 0}}) {
+            Surface s(6, 5), original(6, 5);
+            numberPixels(s);
+            numberPixels(original);
+            if (split)
+                s.excludeClip({2, 0, 3, 5});
+            s.copyFrom(c.dx, c.dy, 5, 4, s, c.sx, c.sy);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 5; ++x) {
+                    const bool kept = split && c.dx + x == 2;
+                    ASSERT_EQ(s.pixel(c.dx + x, c.dy + y),
+                              kept ? original.pixel(2, c.dy + y) : original.pixel(c.sx + x, c.sy + y))
+                        << "shift (" << c.dx - c.sx << "," << c.dy - c.sy << ") at " << x << "," << y
+                        << (split ? ", split" : "");
+                }
+        }
 }
 
 TEST(Surface, BitmapIsDrawnAtTheGivenSizeWithoutStretching) {

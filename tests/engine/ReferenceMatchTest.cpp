@@ -6,73 +6,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
-#include <sstream>
 #include <string>
 
 #include "tests/engine/GateRig.h"
+#include "tests/engine/ReferenceCompare.h"
 #include "tests/engine/ReferenceGate.h"
 
 namespace {
-
-std::uint32_t bitsOf(float v) {
-    std::uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-// The first difference between engine and reference, or "". The delay ring
-// and the history rings only when `everything` is set, since they are large.
-std::string difference(const GateEngineState& e, const RefState& r, const SyncMatrix& sync, const RefSync& rsync,
-                       bool everything = true) {
-    std::ostringstream d;
-    auto floatField = [&](const char* name, float a, float b) {
-        if (d.tellp() == 0 && bitsOf(a) != bitsOf(b))
-            d << name << ": engine " << a << " reference " << b;
-    };
-    auto intField = [&](const char* name, long a, long b) {
-        if (d.tellp() == 0 && a != b)
-            d << name << ": engine " << a << " reference " << b;
-    };
-    intField("envelopeState", e.envelopeState.load(), r.envelopeState);
-    floatField("gateGain", e.gateGain.load(), r.gateGain);
-    intField("holdCountdown", e.holdCountdown.load(), r.holdCountdown);
-    floatField("releasePosition", e.releasePosition.load(), r.releasePosition);
-    for (int m = 0; m < filterMemoryCount; ++m)
-        floatField("triggerFilterState", e.triggerFilterState[m], r.filter[m]);
-    intField("delayIndex", e.delayIndex, r.delayIndex);
-    intField("historyIndex", e.historyIndex.load(), r.historyIndex);
-    intField("columnSampleCount", e.columnSampleCount.load(), r.columnSampleCount);
-    for (int p = 0; p < peakCount; ++p) {
-        floatField("viewPeaks", e.viewPeaks.value[p].load(), r.viewPeaks[p]);
-        floatField("columnPeaks", e.columnPeaks.value[p].load(), r.columnPeaks[p]);
-    }
-    for (int row = 0; row < kSyncRows; ++row)
-        for (int col = 0; col < kSyncGates; ++col)
-            intField("sync flag", sync.flag[row][col].load(), rsync.flag[row][col]);
-    if (!everything)
-        return d.str();
-    for (int ring = 0; ring < historyRingCount; ++ring)
-        for (int c = 0; c < kHistoryColumns; ++c)
-            floatField("gateHistory", e.gateHistory[ring][c].load(), r.history[ring][c]);
-    for (int f = 0; f < kDelayRingFrames; ++f)
-        for (int ch = 0; ch < 2; ++ch)
-            floatField("delayRing", e.delayRing[f][ch], r.ring[f][ch]);
-    return d.str();
-}
-
-std::string outputDifference(const Stereo& a, const Stereo& b) {
-    for (std::size_t i = 0; i < a.frames(); ++i)
-        if (bitsOf(a.left[i]) != bitsOf(b.left[i]) || bitsOf(a.right[i]) != bitsOf(b.right[i])) {
-            std::ostringstream d;
-            d << "output frame " << i << ": engine (" << a.left[i] << ", " << a.right[i] << ") reference ("
-              << b.left[i] << ", " << b.right[i] << ")";
-            return d.str();
-        }
-    return "";
-}
 
 // Before block number `block`: may change the working values and ask for the
 // delay line to be cleared (as suspend does).
@@ -146,7 +88,7 @@ void check(const Scenario& sc) {
         runBlockBoth(m, s, sync, rsync, done, n, sc.mode);
         done += std::size_t(n);
         const bool last = done == m.in.frames();
-        const std::string d = difference(*m.engine->state, *m.reference, sync, rsync, last || block % 64 == 0);
+        const std::string d = stateDifference(*m.engine->state, *m.reference, sync, rsync, last || block % 64 == 0);
         if (!d.empty()) {
             ADD_FAILURE() << "after block " << block << " (frames " << done << "): " << d;
             return;
@@ -358,12 +300,19 @@ TEST(ReferenceMatchSync, InstancesSharingSyncChannels) {
         std::vector<float> gates, sources;
         std::vector<std::int32_t> sizes;
         bool reversed;
+        std::int32_t highest = 2;
     };
+    // sixteen gates on gate 0's channel: the sends cover every column and
+    // gate 0 fires often
+    std::vector<float> sixteen, zeros(16, 0.0f);
+    for (int g = 0; g < 16; ++g)
+        sixteen.push_back(float(g));
     const Case cases[] = {
         {"two instances", {0, 1}, {0, 0}, {512}, false},
         {"three in a chain", {0, 1, 2}, {0, 0, 1}, {441, 37, 1}, false},
         {"three in a chain, listeners first", {0, 1, 2}, {0, 0, 1}, {443}, true},
         {"with gate 20", {0, 1, 2, 20}, {0, 0, 1, 1}, {256, 4096}, false},
+        {"sixteen on one channel", sixteen, zeros, {512, 37, 1, 4096}, false, 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,10 +320,11 @@ TEST(ReferenceMatchSync, InstancesSharingSyncChannels) {
         for (std::size_t k = 0; k < members.size(); ++k) {
             Member& m = members[k];
             const int programs[] = {1, 2, 4, 1};
-            m.settings = programSettings(programs[k], c.gates[k]);
+            m.settings = programSettings(programs[k % 4], c.gates[k]);
             m.settings.triggerSource = c.sources[k];
-            m.settings.highestUsedGate = 2;
-            m.in = drumSignal(600000, 44100.0f, std::uint32_t(k) + 7, 20000);
+            m.settings.highestUsedGate = c.highest;
+            m.in = drumSignal(c.gates.size() > 4 ? 200000 : 600000, 44100.0f, std::uint32_t(k) + 7,
+                              c.gates.size() > 4 ? 8000 : 20000);
             m.outEngine = m.outReference = Stereo(m.in.frames());
         }
         SyncMatrix sync{};
@@ -387,7 +337,7 @@ TEST(ReferenceMatchSync, InstancesSharingSyncChannels) {
             for (std::size_t j = 0; same && j < members.size(); ++j) {
                 Member& m = members[c.reversed ? members.size() - 1 - j : j];
                 runBlockBoth(m, m.settings, sync, rsync, done, n, OutputMode::replace);
-                const std::string d = difference(*m.engine->state, *m.reference, sync, rsync, block % 64 == 0);
+                const std::string d = stateDifference(*m.engine->state, *m.reference, sync, rsync, block % 64 == 0);
                 if (!d.empty()) {
                     ADD_FAILURE() << "gate " << m.settings.gateNumber << ", block " << block << ": " << d;
                     same = false;
@@ -397,7 +347,7 @@ TEST(ReferenceMatchSync, InstancesSharingSyncChannels) {
         }
         for (Member& m : members) {
             EXPECT_EQ(outputDifference(m.outEngine, m.outReference), "") << "gate " << m.settings.gateNumber;
-            EXPECT_EQ(difference(*m.engine->state, *m.reference, sync, rsync), "") << "gate " << m.settings.gateNumber;
+            EXPECT_EQ(stateDifference(*m.engine->state, *m.reference, sync, rsync), "") << "gate " << m.settings.gateNumber;
             EXPECT_GE(m.reference->opens, 8) << "gate " << m.settings.gateNumber;
             EXPECT_GE(m.reference->closings, 4) << "gate " << m.settings.gateNumber;
         }

@@ -6,8 +6,9 @@
 // services as well: the host's editor operations on a host window, mouse
 // messages, clicks, drags, context menus with their choice, list choices,
 // scroll requests and time passing, sent to any of the session's windows
-// (the editor's and its lists once it makes them, the help window), and the
-// host destroying its window.
+// (the editor's and its lists once it makes them, the help window), the
+// host destroying its window, and the host reopening the editor into the
+// window it keeps while another instance's editor stays open.
 //
 // Each operation is one byte (its number modulo the table's length)
 // followed by its arguments; new input paths join as new rows of the table.
@@ -40,6 +41,7 @@ using namespace geometry;
 VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
     return opcode == audioMasterVersion ? 2400 : 0;
 }
+const audioMasterCallback hostCallback = host;
 
 void check(bool ok) {
     if (!ok)
@@ -58,6 +60,27 @@ struct Session {
     std::unique_ptr<HeadlessWindow> window;
     EditorState state;
     bool holdsSkin = false;
+    // Another instance whose editor stays open in a window of its own, made
+    // by the first reopening.
+    AEffect* other = nullptr;
+    WindowHandle otherHost = 0;
+
+    void openOther() {
+        if (other != nullptr)
+            return;
+        otherHost = services->createHostWindow(400, 320, 600, 80);
+        other = createGateEffect(hostCallback);
+        check(other != nullptr);
+        other->dispatcher(other, effEditOpen, 0, 0, HeadlessWindowServices::hostParent(otherHost), 0.0f);
+    }
+    void closeOther() {
+        if (other == nullptr)
+            return;
+        other->dispatcher(other, effEditClose, 0, 0, nullptr, 0.0f);
+        other->dispatcher(other, effClose, 0, 0, nullptr, 0.0f);
+        services->destroyWindow(otherHost);
+        other = nullptr;
+    }
 
     void open() {
         holdsSkin = acquireEditorSkin();
@@ -279,6 +302,22 @@ const Operation operations[] = {
         services->destroyWindow(s.host);
         s.host = services->createHostWindow(400, 320);
     },
+    // the host closes the editor and opens it again into the window it
+    // keeps, twice, while another instance's editor stays open: the second
+    // time makes nothing that the first did not (the window the close left
+    // goes as the new one covers it)
+    [](Session& s, FuzzInput&) {
+        s.openOther();
+        if (!services->isWindow(s.host))
+            return;
+        void* parent = HeadlessWindowServices::hostParent(s.host);
+        s.record->dispatcher(s.record, effEditClose, 0, 0, nullptr, 0.0f);
+        s.record->dispatcher(s.record, effEditOpen, 0, 0, parent, 0.0f);
+        const int windows = services->liveWindows();
+        s.record->dispatcher(s.record, effEditClose, 0, 0, nullptr, 0.0f);
+        s.record->dispatcher(s.record, effEditOpen, 0, 0, parent, 0.0f);
+        check(services->liveWindows() == windows);
+    },
 };
 
 constexpr std::size_t kOperations = sizeof operations / sizeof operations[0];
@@ -312,6 +351,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         operations[in.byte() % kOperations](s, in);
     s.close();
     s.help.reset();
+    s.closeOther();
     s.record->dispatcher(s.record, effEditClose, 0, 0, nullptr, 0.0f);
     s.record->dispatcher(s.record, effClose, 0, 0, nullptr, 0.0f);
     services->destroyWindow(s.host);

@@ -2,7 +2,7 @@
 # that layer's include path (taken from its library target), finds the
 # headers of its own layer and of those below and does not find a header of
 # a layer above it.
-# usage: cmake -DCOMPILER=c++ -DWORK=dir -DENGINE=a|b -DCORE=... -DPLATFORM=... -DEDITOR=... -P LayerCheck.cmake
+# usage: cmake -DCOMPILER=c++ -DWORK=dir -DENGINE=a|b -DCORE=... -DPLATFORM=... -DEDITOR=... -DLV2=... -P LayerCheck.cmake
 file(MAKE_DIRECTORY ${WORK})
 set(failures "")
 
@@ -42,6 +42,14 @@ probe(platform "${PLATFORM}" editor/EditorSkin.h fails)
 probe(editor "${EDITOR}" editor/OffscreenEditor.h builds)
 probe(editor "${EDITOR}" editor/SkinBitmaps.h builds)
 probe(editor "${EDITOR}" host/Render.h fails)
+probe(editor "${EDITOR}" lv2/Lv2Gate.h fails)
+probe(lv2 "${LV2}" lv2/Lv2Gate.h builds)
+probe(lv2 "${LV2}" core/GateEffect.h builds)
+probe(lv2 "${LV2}" engine/GateEngine.h builds)
+probe(lv2 "${LV2}" editor/GateEditor.h fails)
+probe(lv2 "${LV2}" platform/Window.h fails)
+probe(lv2 "${LV2}" host/Render.h fails)
+probe(core "${CORE}" lv2/Lv2Ports.h fails)
 
 if(failures)
   message(FATAL_ERROR "layer check:${failures}")

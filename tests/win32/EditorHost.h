@@ -12,4 +12,7 @@ inline VstIntPtr VSTCALLBACK editorHost(AEffect*, VstInt32 opcode, VstInt32, Vst
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 
+// Ends by letting the DLL go (its last check unloads it).
 void runEditorWindowTests(PluginEntry entry, HMODULE dll);
+// handleReuse: only the check that takes a window handle's reuse (minutes).
+void runEditorWindowListTests(PluginEntry entry, bool handleReuse = false);

@@ -2,7 +2,8 @@
 // "main" and the dispatcher only, in a real top-level window of the test
 // standing for the host's frame. What the window shows is compared with
 // the DLL's own off-screen picture of the same state; input arrives as
-// the system would deliver it, by sent and posted messages.
+// the system would deliver it, by sent and posted messages, and as the
+// user makes it, through SendInput.
 #include <windows.h>
 
 #include <cmath>
@@ -60,6 +61,60 @@ void click(HWND w, int x, int y) {
     sendMouse(w, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
     sendMouse(w, WM_LBUTTONUP, x, y, 0);
 }
+
+// Input as the user makes it: SendInput moves the pointer and presses
+// buttons and keys, and the system delivers each to the window under the
+// pointer, the one holding the mouse or the one with the keyboard focus.
+namespace real {
+
+POINT onScreen(HWND window, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(window, &p);
+    return p;
+}
+
+void mouse(DWORD flags, POINT at, DWORD data = 0) {
+    const LONGLONG cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = LONG((LONGLONG(at.x) * 65536 + cx - 1) / cx);
+    in.mi.dy = LONG((LONGLONG(at.y) * 65536 + cy - 1) / cy);
+    in.mi.mouseData = data;
+    in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof in);
+    kit::pump(30);
+}
+void moveTo(POINT at) { mouse(0, at); }
+void press(POINT at) { mouse(MOUSEEVENTF_LEFTDOWN, at); }
+void release(POINT at) { mouse(MOUSEEVENTF_LEFTUP, at); }
+void click(POINT at) {
+    press(at);
+    release(at);
+}
+void rightClick(POINT at) {
+    mouse(MOUSEEVENTF_RIGHTDOWN, at);
+    mouse(MOUSEEVENTF_RIGHTUP, at);
+}
+void wheel(POINT at, int delta) { mouse(MOUSEEVENTF_WHEEL, at, DWORD(delta)); }
+
+void key(WORD vk) {
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = vk;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof in[0]);
+    kit::pump(30);
+}
+
+// The host's window takes the keyboard, as after a click into it.
+void focusHost(HWND host) {
+    SetForegroundWindow(host);
+    SetActiveWindow(host);
+    SetFocus(host);
+    kit::pump(30);
+}
+
+}  // namespace real
 
 // The DLL's off-screen picture of the effect's present state.
 std::vector<std::uint32_t> picture(AEffect* e) {
@@ -273,6 +328,54 @@ void checkLists(const Editor& ed) {
     checkPicture(ed, "after the list choices the window matches the picture");
 }
 
+// A press holds the mouse: the drag follows the pointer outside the
+// window and ends where the button comes up, or when another window takes
+// the mouse; a later press starts afresh.
+void checkDragsEndWithTheirRelease(const Editor& ed) {
+    AEffect* e = ed.effect;
+    real::focusHost(ed.host);
+    e->setParameter(e, 0, 30.0f / 1000.0f);
+    dispatch(e, effEditIdle);
+    kit::pump(30);
+    const int row = handleRow(rawValue(e, 0));
+    const POINT handle = real::onScreen(ed.window, kThresholdX, row);
+    real::moveTo(handle);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    check(cursor.x == handle.x && cursor.y == handle.y, "the pointer goes where it is sent", cursor.x, handle.x);
+    real::press(handle);
+    check(GetCapture() == ed.window, "a press on a fader holds the mouse for the editor window");
+    real::moveTo({handle.x, handle.y + 20});
+    check(rawValue(e, 0) == valueAtRow(row + 20), "the real drag follows the pointer");
+    RECT frame;
+    GetWindowRect(ed.host, &frame);
+    const POINT outside{frame.left - 80, frame.bottom + 60};
+    real::moveTo(outside);
+    KIT_EQ(rawValue(e, 0), 60.0f, "dragged out below the window, the threshold follows to its bottom");
+    real::release(outside);
+    check(GetCapture() == nullptr, "the release outside the window lets the mouse go");
+    // The click that once moved the threshold: on the gate state display,
+    // the button wobbling two rows before it comes up.
+    const POINT gate = real::onScreen(ed.window, kSoftgateX, 137);
+    real::press(gate);
+    real::moveTo({gate.x, gate.y + 2});
+    real::release({gate.x, gate.y + 2});
+    KIT_EQ(rawValue(e, 0), 60.0f, "a later click with a wobble on the gate state display leaves the threshold");
+    check(rawValue(e, 7) == 31.25f, "and sets the softgate of its row");
+
+    // Another window takes the mouse in the middle of a drag.
+    const POINT top = real::onScreen(ed.window, kThresholdX, handleRow(60.0f));
+    real::press(top);
+    SetCapture(ed.host);
+    kit::pump(30);
+    ReleaseCapture();
+    real::moveTo({top.x, top.y - 40});
+    KIT_EQ(rawValue(e, 0), 60.0f, "once another window took the mouse, moving with the button held drags nothing");
+    real::release({top.x, top.y - 40});
+    KIT_EQ(rawValue(e, 0), 60.0f, "nor does the release");
+    checkPicture(ed, "after the real drags the window matches the picture");
+}
+
 void checkLookAhead(const Editor& ed) {
     AEffect* e = ed.effect;
     const struct {
@@ -299,6 +402,7 @@ struct MenuReading {
     bool shown = false;
     int checked = 0;  // the checked look-ahead command
     int items = 0;
+    RECT rect{};  // where the menu's window was
 } menuReading;
 
 void CALLBACK readAndEndMenu(HWND, UINT, UINT_PTR id, DWORD) {
@@ -306,6 +410,7 @@ void CALLBACK readAndEndMenu(HWND, UINT, UINT_PTR id, DWORD) {
     HWND menuWindow = kit::findTopLevel("#32768", nullptr);
     menuReading.shown = menuWindow != nullptr;
     if (menuWindow != nullptr) {
+        GetWindowRect(menuWindow, &menuReading.rect);
         HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
         menuReading.items = GetMenuItemCount(menu);
         for (int command : {40002, 40003, 40004})
@@ -328,13 +433,102 @@ void checkContextMenu(const Editor& ed) {
     KIT_EQ(menuReading.items, 4, "its first popup: Look Ahead, a separator, Info and Help");
     KIT_EQ(menuReading.checked, 40003, "with 5 ms checked");
 
-    menuReading = {};
-    SetTimer(nullptr, 0, 200, readAndEndMenu);
-    SendMessageA(ed.window, WM_CONTEXTMENU, WPARAM(ed.window), MAKELPARAM(0xFFFF, 0xFFFF));
-    kit::pump(300);
-    check(!menuReading.shown, "a keyboard request (outside the window) shows no menu");
     PostMessageA(ed.window, WM_COMMAND, 40002, 0);
     kit::pump(30);
+}
+
+// Screen coordinates of a menu request are two signed 16-bit halves: a
+// window on a monitor left of or above the primary one gets its menu too.
+// A request from the keyboard (both halves 0xFFFF) shows none.
+void checkMenuOnEveryMonitor(PluginEntry entry) {
+    AEffect* e = entry(editorHost);
+    const struct {
+        int hostX, hostY;
+        bool keyboard;
+        const char* what;
+    } cases[] = {
+        {-700, 40, false, "a right click on a window left of the primary monitor shows the menu"},
+        {300, -260, false, "one above the primary monitor too"},
+        {-700, -260, false, "and left of and above it"},
+        {620, 40, true, "a request from the keyboard shows no menu"},
+    };
+    for (const auto& c : cases) {
+        Editor ed = openEditor(e, c.hostX, c.hostY);
+        const POINT at = real::onScreen(ed.window, 200, 100);
+        if (!c.keyboard)
+            check(at.x < 0 || at.y < 0, "the point lies off the primary monitor", at.x, at.y);
+        menuReading = {};
+        const UINT_PTR timer = SetTimer(nullptr, 0, 200, readAndEndMenu);
+        SendMessageA(ed.window, WM_CONTEXTMENU, WPARAM(ed.window),
+                     c.keyboard ? MAKELPARAM(0xFFFF, 0xFFFF) : MAKELPARAM(at.x, at.y));
+        kit::pump(c.keyboard ? 300 : 30);
+        KillTimer(nullptr, timer);
+        check(menuReading.shown != c.keyboard, c.what);
+        dispatch(e, effEditClose);
+        DestroyWindow(ed.host);
+        kit::pump(30);
+    }
+    dispatch(e, effClose);
+}
+
+// Keys belong to the host: after a list's choice, or its closing without
+// one, the keyboard focus is where it was before the click, so that End,
+// Home and the arrows change nothing; the same after the context menu.
+void checkListsGiveTheKeysBack(const Editor& ed) {
+    AEffect* e = ed.effect;
+    const int own = int(rawValue(e, 5));
+    const struct {
+        int id;
+        int parameter;
+        float before;  // the parameter's raw value first
+        int item;      // the item chosen by mouse
+        const char* what;
+    } cases[] = {
+        {2, 9, 0.0f, 2, "the filter list"},
+        {1, 4, 16.0f, own, "the trigger list"},
+    };
+    for (const auto& c : cases) {
+        e->setParameter(e, c.parameter, c.before / 1000.0f);
+        if (c.id == 1)
+            e->setParameter(e, 9, 0.0f);
+        dispatch(e, effEditIdle);
+        kit::pump(30);
+        real::focusHost(ed.host);
+        HWND list = GetDlgItem(ed.window, c.id);
+        RECT box;
+        GetWindowRect(list, &box);
+        const POINT boxMiddle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+        real::click(boxMiddle);
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        GetComboBoxInfo(list, &info);
+        check(info.hwndList != nullptr && IsWindowVisible(info.hwndList), "a click on a list drops it");
+        RECT item{};
+        SendMessageA(info.hwndList, LB_GETITEMRECT, WPARAM(c.item), reinterpret_cast<LPARAM>(&item));
+        MapWindowPoints(info.hwndList, nullptr, reinterpret_cast<POINT*>(&item), 2);
+        real::click({(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+        KIT_EQ(int(rawValue(e, c.parameter)), c.item, c.what);
+        check(GetFocus() == ed.host, "after a mouse choice the keys go back to the window that had them");
+        for (WORD vk : {VK_END, VK_HOME, VK_DOWN, VK_UP, VK_NEXT})
+            real::key(vk);
+        KIT_EQ(int(rawValue(e, c.parameter)), c.item, "End, Home and the arrows change nothing");
+        KIT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), c.item, "and the list still shows the choice");
+
+        real::click(boxMiddle);
+        real::click(boxMiddle);
+        check(!IsWindowVisible(info.hwndList), "a second click on the box closes the dropped list");
+        check(GetFocus() == ed.host, "closed without a choice, the keys go back too");
+        real::key(VK_END);
+        KIT_EQ(int(rawValue(e, c.parameter)), c.item, "and End changes nothing");
+    }
+
+    real::focusHost(ed.host);
+    menuReading = {};
+    SetTimer(nullptr, 0, 200, readAndEndMenu);
+    real::rightClick(real::onScreen(ed.window, 200, 100));
+    kit::pump(300);
+    check(menuReading.shown, "a real right click shows the context menu");
+    check(GetFocus() == ed.host, "once the menu has closed, the keys go back to the host's window");
 }
 
 struct BoxReading {
@@ -405,6 +599,28 @@ void checkHelp(const Editor& ed) {
     KIT_EQ(countWindows("HWHelp"), 1, "there is one help window");
     KIT_EQ(scrollPosition(help), 8, "still at its scroll position");
 
+    // The wheel and the page keys, as the user turns and presses them.
+    const POINT inside = real::onScreen(help, 150, 200);
+    real::click(inside);
+    check(GetFocus() == help, "a click into the help window gives it the keyboard");
+    UINT lines = 3;
+    SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    const int notch = lines == WHEEL_PAGESCROLL ? 8 : int(lines);
+    real::wheel(inside, -WHEEL_DELTA);
+    KIT_EQ(scrollPosition(help), 8 + notch, "a wheel notch towards the user scrolls the system's lines down");
+    real::wheel(inside, WHEEL_DELTA);
+    KIT_EQ(scrollPosition(help), 8, "one away from the user scrolls them back up");
+    real::key(VK_NEXT);
+    KIT_EQ(scrollPosition(help), 16, "Page Down scrolls a page of 8 lines");
+    real::key(VK_PRIOR);
+    real::key(VK_PRIOR);
+    KIT_EQ(scrollPosition(help), 0, "Page Up scrolls back, down to the top");
+    real::key(VK_NEXT);
+    KIT_EQ(scrollPosition(help), 8, "Page Down again");
+    UpdateWindow(help);
+    const kit::Pixels wheeled = kit::readClient(help);
+    KIT_EQ(wheeled.at(wheeled.width / 2, 60), 0xFFFFFFu, "and the text shows scrolled");
+
     PostMessageA(help, WM_CLOSE, 0, 0);
     kit::pump(50);
     check(!IsWindow(help), "the close box closes the help window");
@@ -460,6 +676,26 @@ void checkHostBehaviours(PluginEntry entry, HMODULE dll) {
         KIT_EQ(countWindows("Hushwarden2"), 0, "no editor window is left");
         check(!classRegistered(dll, "Hushwarden2"), "and the class has gone with the last one");
         dispatch(e, effClose);
+    }
+    // The host closes the editor in the middle of a press: its window, left
+    // behind, still lets the mouse go at the release.
+    // (Another editor stays open, so the last close does not destroy it.)
+    {
+        AEffect* other = entry(editorHost);
+        Editor open = openEditor(other, 100, 500);
+        AEffect* e = entry(editorHost);
+        Editor ed = openEditor(e);
+        const POINT handle = real::onScreen(ed.window, kThresholdX, handleRow(rawValue(e, 0)));
+        real::press(handle);
+        dispatch(e, effEditClose);
+        check(IsWindow(ed.window) != FALSE, "the closed editor's window stays with the host's");
+        real::release({handle.x, handle.y + 30});
+        check(GetCapture() == nullptr, "an editor closed during a press lets the mouse go at the release");
+        DestroyWindow(ed.host);
+        dispatch(e, effClose);
+        dispatch(other, effEditClose);
+        DestroyWindow(open.host);
+        dispatch(other, effClose);
     }
     // effEditOpen twice without a close: one window.
     {
@@ -566,6 +802,39 @@ void checkCycles(PluginEntry entry, HMODULE dll) {
     dispatch(e, effClose);
 }
 
+// The effect deleted on another thread while the windows' thread waits for
+// it and handles no message; then the host unloads the library before that
+// thread gets back to its loop. The windows go once it does, and the
+// library with the last of them. Last of all: it unloads the DLL.
+void checkDeletedWhileTheWindowsThreadWaits(PluginEntry entry, HMODULE dll) {
+    AEffect* e = entry(editorHost);
+    Editor ed = openEditor(e);
+    SendMessageA(ed.window, WM_COMMAND, 40006, 0);
+    kit::pump(30);
+    check(countWindows("HWHelp") == 1 && countWindows("ComboBox") == 2, "the editor and its help window are open");
+    HANDLE thread = CreateThread(nullptr, 0, closeEffect, e, 0, nullptr);
+    const DWORD start = GetTickCount();
+    const DWORD waited = WaitForSingleObject(thread, 10000);
+    const DWORD took = GetTickCount() - start;
+    CloseHandle(thread);
+    check(waited == WAIT_OBJECT_0, "the effect is deleted on another thread while this one waits for it");
+    std::printf("note: deleting the effect took %lu ms while the windows' thread waited\n",
+                static_cast<unsigned long>(took));
+    FreeLibrary(dll);
+    check(GetModuleHandleA("hushwarden.dll") != nullptr,
+          "unloaded by the host while windows of it wait for their thread, the library stays");
+    const DWORD back = GetTickCount();
+    while (GetModuleHandleA("hushwarden.dll") != nullptr && GetTickCount() - back < 5000)
+        kit::pump(20);
+    KIT_EQ(countWindows("Hushwarden2"), 0, "back in its loop, the thread destroys the editor window");
+    KIT_EQ(countWindows("ComboBox"), 0, "its lists");
+    KIT_EQ(countWindows("HWHelp"), 0, "and the help window");
+    check(GetModuleHandleA("hushwarden.dll") == nullptr, "and the library unloads after the last of them");
+    check(!classRegistered(dll, "Hushwarden2") && !classRegistered(dll, "HWHelp"), "leaving no class behind");
+    check(IsWindow(ed.host) != FALSE, "the host's window stays");
+    DestroyWindow(ed.host);
+}
+
 }  // namespace
 
 void runEditorWindowTests(PluginEntry entry, HMODULE dll) {
@@ -583,7 +852,9 @@ void runEditorWindowTests(PluginEntry entry, HMODULE dll) {
     check(classRegistered(dll, "Hushwarden2"), "the editor class is registered from the DLL's module");
     checkOpenWindowAndLists(ed);
     checkMouse(ed);
+    checkDragsEndWithTheirRelease(ed);
     checkLists(ed);
+    checkListsGiveTheKeysBack(ed);
     checkLookAhead(ed);
     checkContextMenu(ed);
     checkInfo(ed);
@@ -593,4 +864,6 @@ void runEditorWindowTests(PluginEntry entry, HMODULE dll) {
     dispatch(e, effClose);
     checkHostBehaviours(entry, dll);
     checkCycles(entry, dll);
+    checkMenuOnEveryMonitor(entry);
+    checkDeletedWhileTheWindowsThreadWaits(entry, dll);
 }

@@ -2,7 +2,8 @@
 // the DLL beside this program (loaded by LoadLibrary, entered through
 // "main"). Needs a true-colour display (Xvfb with a 24-bit screen under
 // Wine). With --picture FILE it only writes the open editor's window, as
-// the DLL draws it on the screen, to a .bmp file.
+// the DLL draws it on the screen, to a .bmp file; with --handle-reuse it
+// only runs the check that waits for a window handle to come back.
 #include <windows.h>
 
 #include <cstdio>
@@ -20,10 +21,18 @@ int main(int argc, char** argv) {
                                 : nullptr;
     if (argc == 3 && std::strcmp(argv[1], "--picture") == 0)
         return entry != nullptr ? writeEditorPicture(entry, argv[2]) : 1;
+    if (argc == 2 && std::strcmp(argv[1], "--handle-reuse") == 0) {
+        if (entry != nullptr)
+            runEditorWindowListTests(entry, true);
+        std::printf("%d checks passed, %d failed\n", kit::passed, kit::failed);
+        return entry != nullptr && kit::failed == 0 ? 0 : 1;
+    }
     runWindowServicesTests();
     kit::check(entry != nullptr, "hushwarden.dll loads and exports main");
-    if (entry != nullptr)
+    if (entry != nullptr) {
         runEditorWindowTests(entry, dll);
+        runEditorWindowListTests(entry);
+    }
     std::printf("%d checks passed, %d failed\n", kit::passed, kit::failed);
     return kit::failed == 0 ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Win32ModuleHold.h"
 #include "platform/win32/Win32WindowServices.h"
 #include "tests/win32/WindowTestKit.h"
 
@@ -166,7 +167,11 @@ void checkChildWindow() {
     SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(31, 41));
     check(handler.ups == 1 && handler.lastKeys == 0, "a release arrives");
     SendMessageA(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(0xFFFF, 0xFFFF));
-    check(handler.menuX == 0xFFFF && handler.menuY == 0xFFFF, "a keyboard context menu arrives as 0xFFFF, 0xFFFF");
+    check(handler.menuX == -1 && handler.menuY == -1, "a keyboard context menu arrives as (-1, -1)", handler.menuX,
+          handler.menuY);
+    SendMessageA(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(-300, -20));
+    check(handler.menuX == -300 && handler.menuY == -20, "menu coordinates are signed", handler.menuX,
+          handler.menuY);
     SendMessageA(hwnd, WM_COMMAND, 40005, 0);
     check(handler.commands.size() == 1 && handler.commands[0] == 40005, "a menu command arrives");
 
@@ -201,6 +206,15 @@ void checkChildWindow() {
     UpdateWindow(hwnd);
     KIT_EQ(handler.paints.size(), paintsBefore, "nor paints");
     KIT_EQ(kit::readClient(hwnd).at(120, 110), 0x010203u, "and its last picture stays on the screen");
+    // With its surfaces released it shows the class background and draws nothing.
+    check(services.isEditorWindow(child), "the child is an editor window of these services");
+    services.releaseSurfaces(child);
+    UpdateWindow(hwnd);
+    const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+    const std::uint32_t background = std::uint32_t(GetRValue(frame)) << 16 | GetGValue(frame) << 8 | GetBValue(frame);
+    KIT_EQ(kit::readClient(hwnd).at(120, 110), background, "a window whose surfaces went shows the class background");
+    check(services.canvas(child) != nullptr && services.canvas(child)->beginDraw() == nullptr,
+          "and its canvas gives no surface");
     services.setHandler(child, &handler);
 
     // The host destroying its frame destroys the child; the handler hears it once.
@@ -563,12 +577,18 @@ void checkClassesOutlivedByWindows() {
     services.unregisterHelpClass();
     KIT_EQ(Win32WindowServices::counts().classes, 2, "classes in use stay while their windows live");
     KIT_EQ(Win32WindowServices::counts().brushes, 1, "and the page brush with the help class");
+    KIT_EQ(win32::heldModuleReferences(), 1, "windows of ours hold one reference on the module");
     DestroyWindow(host);
-    kit::pump(50);
-    KIT_EQ(Win32WindowServices::counts().classes, 2, "nothing of ours runs when the host's window goes");
+    // The last window of ours gone, a helper thread removes the classes
+    // before it lets the module go.
+    const DWORD start = GetTickCount();
+    while ((Win32WindowServices::counts().classes != 0 || win32::heldModuleReferences() != 0) &&
+           GetTickCount() - start < 5000)
+        kit::pump(10);
+    KIT_EQ(win32::heldModuleReferences(), 0, "the reference goes after the last of them");
     services.destroyWindow(help);
     const Win32WindowServices::Counts counts = Win32WindowServices::counts();
-    KIT_EQ(counts.classes, 0, "both classes go at the next destruction through the services");
+    KIT_EQ(counts.classes, 0, "both classes go after the last window of theirs");
     KIT_EQ(counts.brushes, 0, "the page brush goes with its class");
     KIT_EQ(counts.windows, 0, "no window record is left");
 }

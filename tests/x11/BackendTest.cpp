@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "editor/EditorWindows.h"
 #include "platform/widgets/DropListPopup.h"
 #include "platform/widgets/PopupMenuView.h"
 #include "platform/widgets/ScrollBarView.h"
@@ -548,6 +549,64 @@ TEST_F(X11Test, ThousandOpenCloseCyclesLeaveNoWindowAndNoResourceBehind) {
     services().destroyWindow(probe);
     EXPECT_EQ(x11::state().windows, 0);
     EXPECT_EQ(handler.destroyedCalls, 1011);
+}
+
+// The editors' window list through this backend: the last close destroys
+// the editor windows it lists and nothing else that a listed handle may
+// name, neither a host's window (its X id taken for a handle) nor another
+// window of ours; a closed editor's window keeps no pixels meanwhile.
+TEST_F(X11Test, LastEditorCloseDestroysOnlyEditorWindowsAndAClosedOneKeepsNoPixels) {
+    ASSERT_TRUE(services().registerHelpClass());
+    ASSERT_TRUE(acquireEditorWindowResources());
+    RecordingHandler handler, help;
+    const WindowHandle ours = services().createChildWindow(asParent(frame), 362, 283, &handler);
+    ASSERT_NE(ours, 0u);
+    recordEditorWindow(ours, asParent(frame));
+    const WindowHandle list = services().createDropList(ours, 1, 60, 249, 62, 298);
+    ASSERT_NE(list, 0u);
+    const xcb_window_t child = childOf(frame);
+    auto pixel = [&] {
+        Surface seen;
+        return host->read(child, {100, 100, 101, 101}, seen) ? seen.pixel(0, 0) : 0xFFFFFFFFu;
+    };
+    ASSERT_TRUE(xtest::waitFor([&] { return pixel() == handler.patternAt(100, 100); }));
+    const int paints = [&] {
+        UiTurn turn;
+        return handler.paints;
+    }();
+
+    // The editor closes: its window's pixels go, the server shows the background.
+    services().setHandler(ours, nullptr);
+    services().releaseSurfaces(ours);
+    editorWindowClosed(ours);
+    EXPECT_TRUE(xtest::waitFor([&] { return pixel() == 0u; }));
+    EXPECT_EQ(services().canvas(ours)->beginDraw(), nullptr);
+    host->expose(child);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(pixel(), 0u);
+    EXPECT_TRUE(eventually([&] { return handler.paints == paints; }));
+
+    // Listed handles that name other windows: a help window of ours and a
+    // host's window (its X id taken for a handle).
+    const WindowHandle top = services().createTopLevelWindow(ours, "Hushwarden Help", 360, 484, &help);
+    ASSERT_NE(top, 0u);
+    const xcb_window_t otherFrame = host->makeWindow(200, 200, 500, 30);
+    EXPECT_TRUE(services().isEditorWindow(ours));
+    for (WindowHandle other : {WindowHandle(frame), WindowHandle(otherFrame), top, list, WindowHandle(0)})
+        EXPECT_FALSE(services().isEditorWindow(other)) << other;
+    recordEditorWindow(WindowHandle(otherFrame), asParent(otherFrame));
+    recordEditorWindow(top, asParent(otherFrame));
+
+    releaseEditorWindowResources();
+    EXPECT_FALSE(services().isWindow(ours));
+    EXPECT_FALSE(services().isWindow(list)) << "the list goes with its editor window";
+    EXPECT_TRUE(services().isWindow(top)) << "a help window under a listed handle stays";
+    EXPECT_TRUE(host->exists(otherFrame)) << "a host's window whose id was listed stays";
+    EXPECT_TRUE(host->exists(frame));
+    EXPECT_EQ(help.destroyedCalls, 0);
+    services().destroyWindow(top);
+    services().unregisterHelpClass();
+    host->destroyWindow(otherFrame);
 }
 
 TEST_F(X11Test, ConnectionClosesWhenNothingNeedsItAndOpensAgain) {

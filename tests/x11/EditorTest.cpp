@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <future>
 #include <cstdlib>
+#include <malloc.h>
 #include <thread>
 
 #include "platform/widgets/DropListPopup.h"
@@ -328,6 +329,80 @@ TEST_F(EditorTest, ThousandOpenCloseCyclesLeaveNoWindowAndNoGrowth) {
     EXPECT_EQ(host->resourceTotalOfClientOwning(child), resourcesFirst);
     EXPECT_TRUE(showsItsPicture(child));
     dispatch(effEditClose);
+}
+
+// The bytes the process's allocator has handed out and not had back, in
+// every arena and in chunks of their own (mallinfo2: in use, mapped). An
+// editor window's pixels are the library's own memory (its surface and the
+// copy of what the server was last sent, about 0.8 MB a window), not the
+// server's, and unlike the resident size this count does not depend on
+// what the allocator returns to the system or on pages touched elsewhere.
+std::size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+int windowResourcesOfClientOwning(xtest::Host& host, xcb_window_t w) {
+    for (const auto& [type, count] : host.resourcesOfClientOwning(w))
+        if (type == "WINDOW")
+            return count;
+    return -1;
+}
+
+// A host that keeps its editor frame and opens the editor into it again and
+// again, while another instance's editor stays open (so the last close never
+// comes between): the windows left by the closes neither keep memory nor
+// pile up, and none outlives the last editor.
+TEST_F(EditorTest, ReopeningIntoAKeptWindowWhileAnotherEditorStaysOpenCostsNothing) {
+    AEffect* second = entry(hostCallback);
+    ASSERT_NE(second, nullptr);
+    second->dispatcher(second, effOpen, 0, 0, nullptr, 0.0f);
+    const xcb_window_t otherFrame = host->makeWindow(400, 320, 600, 30);
+    const int clients = host->clientCount();
+    ASSERT_EQ(second->dispatcher(second, effEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t(otherFrame)), 0.0f),
+              1);
+    ASSERT_TRUE(xtest::waitFor([&] { return host->children(otherFrame).size() == 1; }));
+    const xcb_window_t secondChild = host->children(otherFrame)[0];
+    void* parent = reinterpret_cast<void*>(std::uintptr_t(frame));
+    auto cycle = [&](int k) {
+        dispatch(effEditClose);
+        if (dispatch(effEditOpen, 0, 0, parent) != 1)
+            return false;
+        if (k % 2 == 1)
+            dispatch(effEditIdle);
+        return true;
+    };
+    ASSERT_NE(openEditor(frame), 0u);
+    for (int k = 0; k < 20; ++k)
+        ASSERT_TRUE(cycle(k));
+    host->sync();
+    const std::size_t heapBefore = heapInUse();
+    const int windowsBefore = windowResourcesOfClientOwning(*host, secondChild);
+    for (int k = 0; k < 1000; ++k)
+        ASSERT_TRUE(cycle(k)) << k;
+    host->sync();
+    // The library's event thread reads the events of those windows (kept
+    // on the connection's queue until then) a moment later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::size_t heapAfter = 0;
+    const std::size_t bound = heapBefore + 2 * 1024 * 1024;
+    EXPECT_TRUE(xtest::waitFor([&] { return (heapAfter = heapInUse()) < bound; }))
+        << "heap in use before " << heapBefore << ", after 1000 reopenings " << heapAfter << " bytes";
+    std::printf("heap in use before %zu, after 1000 reopenings %zu bytes\n", heapBefore, heapAfter);
+    EXPECT_EQ(windowResourcesOfClientOwning(*host, secondChild), windowsBefore);
+    EXPECT_EQ(host->children(frame).size(), 1u);
+    const xcb_window_t child = host->children(frame).at(0);
+    EXPECT_TRUE(xtest::waitFor([&] { return host->viewable(child); }));
+    EXPECT_TRUE(showsItsPicture(child)) << differences(child) << " pixels differ";
+
+    dispatch(effEditClose);
+    second->dispatcher(second, effEditClose, 0, 0, nullptr, 0.0f);
+    host->sync();
+    EXPECT_TRUE(host->children(frame).empty()) << "the kept window holds nothing of ours";
+    EXPECT_TRUE(host->children(otherFrame).empty());
+    EXPECT_TRUE(xtest::waitFor([&] { return host->clientCount() == clients; })) << "the connection closed";
+    second->dispatcher(second, effClose, 0, 0, nullptr, 0.0f);
+    host->destroyWindow(otherFrame);
 }
 
 // Two instances' editors share the plug-in's connection and skin: closing
