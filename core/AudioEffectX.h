@@ -54,6 +54,7 @@ public:
     // (core/HostValue.h) to the host.
     void setParameterAutomated(VstInt32 index, float value);
     void setInitialDelay(VstInt32 delay);
+    VstInt32 getInitialDelay() const { return __atomic_load_n(&cEffect.initialDelay, __ATOMIC_RELAXED); }
     float getSampleRate() const { return sampleRate.load(); }
     VstInt32 getBlockSize() const { return blockSize.load(); }
     AEffEditor* getEditor() const { return editor; }

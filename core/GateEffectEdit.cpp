@@ -49,6 +49,8 @@ GateEffectEdit::GateEffectEdit(audioMasterCallback host) : GateEffect(host) {
 // closes first, so no window, list or timer is left pointing at the effect.
 GateEffectEdit::~GateEffectEdit() {
     UserInterfaceCall call;
+    // Callbacks the editor asked for and that were not made yet go with it.
+    windowServices().forgetHostCalls(getAeffect());
     AEffEditor* attached = getEditor();
     setEditor(nullptr);
     delete attached;
@@ -61,10 +63,29 @@ VstIntPtr GateEffectEdit::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr 
         return rawValueRequest(ptr);
     if (!touchesEditor(opcode))
         return GateEffect::dispatcher(opcode, index, value, ptr, opt);
-    UserInterfaceCall call;
-    if (opcode == effVendorSpecific && index == kEditorPictureTag)
-        return editorPictureRequest(*this, offscreenEditor, value, ptr);
-    return GateEffect::dispatcher(opcode, index, value, ptr, opt);
+    WindowServices& services = windowServices();
+    // What may take a while (a display that is slow to answer) happens
+    // before the call takes any lock another instance needs.
+    if (opcode == effEditOpen && (getEditor() == nullptr || !services.prepareWindows()))
+        return 0;
+    VstIntPtr result = 0;
+    {
+        UserInterfaceCall call;
+        if (opcode == effVendorSpecific && index == kEditorPictureTag) {
+            result = editorPictureRequest(*this, offscreenEditor, value, ptr);
+        } else {
+            // An idling host gets the window messages on its own thread.
+            if (opcode == effEditIdle)
+                services.hostIdle();
+            result = GateEffect::dispatcher(opcode, index, value, ptr, opt);
+        }
+    }
+    // The callbacks the call asked for (the input an idle call handled),
+    // with no lock of ours held; the host may close this effect in one of
+    // them, so nothing of it is touched from here on.
+    if (opcode != effClose)
+        services.makeHostCalls();
+    return result;
 }
 
 AEffect* createGateEffect(audioMasterCallback host) {

@@ -1,7 +1,11 @@
 // The user's side of the editor window: mouse presses, drags and releases
 // on the skin, the two lists, the context menu and its commands, and the
 // drawing of the list items. Every edit goes to the host as automation:
-// setParameterAutomated with the value in the parameter's own units.
+// the parameter set in its own units, then the host told (raw / 1000).
+//
+// A call into the host is the last thing a handler does: the host may
+// answer it by closing the editor or the effect, so nothing of either is
+// touched after it.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +13,7 @@
 #include "resources/ContextMenu.h"
 #include "core/FaderScales.h"
 #include "core/GateEffect.h"
+#include "core/HostValue.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorSkin.h"
 #include "editor/GateEditor.h"
@@ -58,7 +63,20 @@ constexpr Colour kGreyInk{90, 90, 90};
 
 }  // namespace
 
-void GateEditor::send(int index, float value) { gate->setParameterAutomated(index, value); }
+void GateEditor::send(int index, float value) {
+    gate->setParameter(index, value);
+    tellHost(audioMasterAutomate, index, hostValue(value));
+}
+
+void GateEditor::tellHost(VstInt32 opcode, VstInt32 index, float opt) {
+    const audioMasterCallback host = gate->hostCallback();
+    AEffect* record = gate->getAeffect();
+    if (host == nullptr)
+        return;
+    windowServices().callHost(record, [host, record, opcode, index, opt] {
+        host(record, opcode, index, 0, nullptr, opt);
+    });
+}
 
 void GateEditor::sendFader(int target) {
     float v = 0.0f;
@@ -87,8 +105,8 @@ void GateEditor::mouseDown(int x, int y, unsigned) {
             return false;
         if (!fader->grab(x, y) && !fader->fineStep(x, y, scaleOf(target).fineStep))
             return false;
-        sendFader(target);
         e.dragTarget = target;
+        sendFader(target);
         return true;
     };
     if (tryFader(state.thresholdFader.get(), thresholdDrag) || tryFader(state.attackFader.get(), attackDrag) ||
@@ -120,17 +138,17 @@ void GateEditor::mouseDown(int x, int y, unsigned) {
         // floor at once instead of at its next release.
         if (e.engine.envelopeState.load() == Closed || truncateToInt32(e.triggerSource.load()) == kTriggerSourceNone)
             e.engine.gateGain.store(float(softgate / 1000.0));
-        send(paramSoftgate, float(softgate));
         ws.invalidate(state.editorWindow, paramViewRect);
+        send(paramSoftgate, float(softgate));
         return;
     }
     if (curveButtonArea.contains(x, y)) {
         // Linear, logarithmic, soft and round again; a host value outside
         // 0..2 comes back into the cycle.
         const std::int64_t next = (std::int64_t(truncateToInt32(e.releaseCurve.load())) + 1) % 3;
-        send(paramReleaseCurve, float(next < 0 ? next + 3 : next));
         ws.invalidate(state.editorWindow, paramViewRect);
         ws.invalidate(state.editorWindow, curveButtonRect);
+        send(paramReleaseCurve, float(next < 0 ? next + 3 : next));
     }
 }
 
@@ -198,8 +216,12 @@ void GateEditor::contextMenu(int screenX, int screenY) {
 void GateEditor::command(int commandId) {
     if (!isOpen())
         return;
+    const VstInt32 latencyBefore = gate->getInitialDelay();
     if (gate->lookAheadMenuCommand(commandId)) {
         checkLookAheadItem();
+        // Hosts read the latency again when told that it changed.
+        if (gate->getInitialDelay() != latencyBefore)
+            tellHost(audioMasterIOChanged, 0, 0.0f);
         return;
     }
     if (commandId == infoCommand)

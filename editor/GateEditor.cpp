@@ -36,6 +36,8 @@ const ERect GateEditor::editorRect = {0, 0, geometry::kWindowHeight, geometry::k
 
 GateEditor::GateEditor(GateEffect* effect) : AEffEditor(effect), gate(effect) { effect->setEditor(this); }
 
+GateEditor::GateEditor(GateEffect* effect, Detached) : AEffEditor(effect), gate(effect) {}
+
 GateEditor::~GateEditor() {
     if (isOpen()) {
         const WindowHandle window = state.editorWindow;

@@ -26,6 +26,11 @@ public:
     // Attaches itself to the effect: the effect's editor reference points
     // here and the record announces an editor.
     explicit GateEditor(GateEffect* effect);
+    // An editor the effect does not point at: for a host interface whose
+    // own object takes the parameter setter's posts and outlives the editor
+    // (the LV2 UI, whose library can go before the effect does).
+    struct Detached {};
+    GateEditor(GateEffect* effect, Detached);
     // Closes an editor that is still open, so that no window, list or timer
     // is left pointing at the effect; the help window goes too.
     ~GateEditor() override;
@@ -66,8 +71,11 @@ public:
 private:
     void fillTriggerList();
     void checkLookAheadItem();
-    // Sends a parameter the way a host automation does.
+    // Sets a parameter and tells the host, as automation does.
     void send(int index, float value);
+    // A call into the host about this effect, made through the window
+    // services (never under their lock); the caller touches nothing after.
+    void tellHost(VstInt32 opcode, VstInt32 index, float opt);
     void sendFader(int target);
 
     GateEffect* gate;

@@ -31,7 +31,30 @@ constexpr int kApplyOrder[kLv2ParameterPorts] = {paramGateNumber, paramThreshold
 
 }  // namespace
 
-Lv2Gate::Lv2Gate(double sampleRate) { gate.setSampleRate(rateAsFloat(sampleRate)); }
+Lv2Gate::Lv2Gate(double sampleRate) {
+    gate.getAeffect()->user = this;
+    gate.setEditor(&updateFlag);
+    gate.setSampleRate(rateAsFloat(sampleRate));
+}
+
+// The flag is a member, not the effect's to delete.
+Lv2Gate::~Lv2Gate() { gate.setEditor(nullptr); }
+
+VstIntPtr VSTCALLBACK lv2HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float) {
+    if (opcode == audioMasterVersion)
+        return 2400;
+    Lv2Gate* owner = effect != nullptr ? static_cast<Lv2Gate*>(effect->user) : nullptr;
+    if (owner == nullptr || opcode != audioMasterAutomate || index < 0 || index >= kLv2ParameterPorts)
+        return 0;
+    // The port takes the value the editor set, the own gate as its own
+    // value on the trigger source port.
+    GateEffect& gate = owner->effect();
+    float value = gate.rawParameter(index);
+    if (index == paramTriggerSource && value == gate.gateNumber.load())
+        value = kOwnGatePortValue;
+    owner->uiLink().recordEdit(index, value);
+    return 0;
+}
 
 void Lv2Gate::connect(std::uint32_t port, void* data) {
     if (port <= portOutputRight)

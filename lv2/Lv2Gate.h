@@ -9,12 +9,21 @@
 
 #include "core/GateEffect.h"
 #include "lv2/Lv2Ports.h"
+#include "lv2/Lv2UiLink.h"
+
+// The effect's host: the editor's edits go to the UI link of the instance
+// that owns the effect (the record's user pointer).
+VstIntPtr VSTCALLBACK lv2HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                      float opt);
 
 class Lv2Gate {
 public:
     // Thread on which the host instantiates: any rate is taken, as the VST 2
     // build takes any rate (NaN and negative ones give no delay).
     explicit Lv2Gate(double sampleRate);
+    ~Lv2Gate();
+    Lv2Gate(const Lv2Gate&) = delete;
+    Lv2Gate& operator=(const Lv2Gate&) = delete;
 
     // Host's set-up thread; an unknown port or a null buffer is kept as given
     // (a null one is never read or written).
@@ -26,6 +35,9 @@ public:
     void run(std::uint32_t frames);
 
     GateEffect& effect() { return gate; }
+    // What the UI library reaches through instance-access (lv2/Lv2UiLink.h).
+    Lv2UiLink& uiLink() { return link; }
+    Lv2UpdateFlag& updates() { return updateFlag; }
 
     // Host's non-audio thread, never during run: the gate number the instance
     // holds, and a saved one given back (the host's state restore). A saved
@@ -38,7 +50,12 @@ private:
     void applyPorts();
     void applyParameter(int index, float portValue);
 
-    GateEffect gate{nullptr};
+    // First, so that a UI reads its tag at the handle's address.
+    Lv2UiLink link{&gate, sizeof(Lv2Gate)};
+    GateEffect gate{lv2HostCallback};
+    // The effect's editor for its whole life: the parameter setter posts
+    // here, and an open UI takes the flag at its idle.
+    Lv2UpdateFlag updateFlag{&gate};
     float* audio[4] = {};
     float* latency = nullptr;
     const float* control[kLv2ParameterPorts] = {};

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/Window.h"
 #include "platform/gfx/Gfx.h"
@@ -125,6 +126,12 @@ public:
     virtual WindowHandle createTopLevelWindow(WindowHandle owner, const char* title, int outerWidth,
                                               int outerHeight, WindowHandler* handler) = 0;
     virtual bool isWindow(WindowHandle window) = 0;
+    // The system's own id of a window (an X11 window id), for a host
+    // interface that names the editor's window by it; 0 where there is none.
+    virtual std::uintptr_t nativeWindow(WindowHandle window) {
+        (void)window;
+        return 0;
+    }
     // Points the window's messages at another handler (null: none, so a
     // window that outlives its owner calls into nothing).
     virtual void setHandler(WindowHandle window, WindowHandler* handler) = 0;
@@ -201,6 +208,31 @@ public:
     // Pairs may nest. No-ops where the host's thread delivers the messages.
     virtual void enterUserInterface() {}
     virtual void leaveUserInterface() {}
+
+    // A call out of the plug-in into the host on behalf of `owner` (the
+    // effect's record). It is never made while this thread is inside the
+    // bracket above: a host may take a lock of its own around its calls
+    // into the editor and in its callbacks, and would wait for ours while
+    // we wait for its. Where the bracket is a no-op the call is made at
+    // once; otherwise it waits for makeHostCalls. Whoever asks for a call
+    // touches nothing of the owner after asking: the host may close it.
+    virtual void callHost(const void* owner, std::function<void()> call) {
+        (void)owner;
+        call();
+    }
+    // Drops the calls still waiting for an owner that is going away.
+    virtual void forgetHostCalls(const void* owner) { (void)owner; }
+    // Makes the waiting calls, in the order asked; outside the bracket.
+    virtual void makeHostCalls() {}
+    // The host's effEditIdle (inside the bracket): a backend that reads
+    // input on a thread of its own hands it over here, so that a host that
+    // idles the editor gets every window message, and every call back, on
+    // its own thread.
+    virtual void hostIdle() {}
+    // Before a host call that may make windows, with no lock held: readies
+    // what windows need and may take a while (the X11 connection, with a
+    // bounded wait). False when windows cannot be made.
+    virtual bool prepareWindows() { return true; }
 
 protected:
     ~WindowServices() = default;

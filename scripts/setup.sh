@@ -14,7 +14,8 @@
 # against, and LSP's VST 2 plug-ins, whose stereo gate is the peer the engine
 # is timed against; the LV2 headers, the format's own tools (lv2_validate,
 # lv2ls, lv2info, lv2apply) and lilv for the LV2 tests, Ardour with a JACK
-# server (its dummy driver) for the LV2 plug-in in a real host, and dpkg-dev
+# server (its dummy driver) for the LV2 plug-in in a real host, jalv (its Gtk
+# 3 front end) for the LV2 UI in the reference host, and dpkg-dev
 # with lintian and man for the Debian package. Does nothing for packages
 # already installed.
 set -euo pipefail
@@ -29,7 +30,7 @@ packages=(
   xvfb xauth python3 python3-mpmath
   sox lsp-plugins-vst
   libxcb1-dev libxcb-xtest0-dev libxcb-res0-dev
-  lv2-dev sordi lilv-utils liblilv-dev ardour jackd2
+  lv2-dev sordi lilv-utils liblilv-dev ardour jackd2 jalv
   dpkg-dev lintian man-db
 )
 sudo=""

@@ -72,6 +72,8 @@ public:
     WindowHandle createTopLevelWindow(WindowHandle owner, const char* title, int outerWidth, int outerHeight,
                                       WindowHandler* handler) override;
     bool isWindow(WindowHandle window) override;
+    // A headless window's own id is its handle.
+    std::uintptr_t nativeWindow(WindowHandle window) override { return isWindow(window) ? window : 0; }
     void setHandler(WindowHandle window, WindowHandler* handler) override;
     void destroyWindow(WindowHandle window) override;
     bool isEditorWindow(WindowHandle window) override;

@@ -9,11 +9,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/x11/LibraryPin.h"
+#include "platform/x11/X11Link.h"
+
 namespace x11 {
 
 namespace {
 
 thread_local int lockDepth = 0;
+// Turns this thread is inside (a host's idle call takes them on its thread).
+thread_local int turnDepth = 0;
+
+std::int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Handles carry a tag above 32 bits, so that no X window id (29 bits) is
 // ever taken for one of ours.
@@ -67,6 +77,8 @@ unsigned buttonKey(int button) {
 }
 
 constexpr unsigned kKeysymMenu = 0xff67;
+constexpr unsigned kKeysymPageUp = 0xff55;
+constexpr unsigned kKeysymPageDown = 0xff56;
 constexpr unsigned kKeysymF10 = 0xffc7;
 
 }  // namespace
@@ -198,78 +210,48 @@ bool Display::ensureOpen() {
         return !broken;
     if (stopping.load())
         return false;
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return false;
+    // Bounded, but with whatever locks the caller holds: hosts' editor
+    // opens connect beforehand, in prepareWindows, holding none.
+    std::unique_ptr<Link> link = connectToDisplay();
+    return link != nullptr && adopt(*link);
+}
+
+bool Display::prepare() {
+    {
+        UiGuard guard;
+        if (connection != nullptr)
+            return !broken;
     }
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
-    for (int k = 0; k < screenNumber && it.rem > 0; ++k)
-        xcb_screen_next(&it);
-    xcb_screen_t* s = it.rem > 0 ? it.data : nullptr;
-    // The surfaces are 0x00RRGGBB words: a 24-bit true colour screen with
-    // 32-bit pixels takes them as they are.
-    bool usable = s != nullptr && s->root_depth == 24;
-    bool pixels32 = false;
-    for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem > 0; xcb_format_next(&f))
-        if (f.data->depth == 24 && f.data->bits_per_pixel == 32)
-            pixels32 = true;
-    bool trueColour = false;
-    if (usable)
-        for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(s); d.rem > 0; xcb_depth_next(&d))
-            for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem > 0;
-                 xcb_visualtype_next(&v))
-                if (v.data->visual_id == s->root_visual && v.data->red_mask == 0xff0000 &&
-                    v.data->green_mask == 0xff00 && v.data->blue_mask == 0xff)
-                    trueColour = true;
-    if (!usable || !pixels32 || !trueColour || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST ||
-        pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        xcb_disconnect(c);
+    std::unique_ptr<Link> link = connectToDisplay();
+    if (link == nullptr)
         return false;
-    }
-    connection = c;
-    screen = s;
+    UiGuard guard;
+    if (connection != nullptr)
+        return !broken;  // another thread connected meanwhile; this link goes
+    return !stopping.load() && adopt(*link);
+}
+
+bool Display::adopt(Link& link) {
+    if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        return false;
+    connection = link.connection;
+    link.connection = nullptr;
+    screen = link.screen;
+    atoms = link.atoms;
+    maxRequestBytes = link.maxRequestBytes;
+    keysyms = std::move(link.keysyms);
+    keysymsPerCode = link.keysymsPerCode;
+    minKeycode = link.minKeycode;
     broken = false;
 
-    static const char* const names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_NAME", "WM_CLASS",
-                                        "WM_TRANSIENT_FOR", "WM_NORMAL_HINTS", "UTF8_STRING", "_NET_WM_NAME",
-                                        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE",
-                                        "_NET_WM_STATE_MODAL", "_NET_ACTIVE_WINDOW", "WM_STATE"};
-    constexpr int count = sizeof names / sizeof names[0];
-    static_assert(sizeof(Atoms) == count * sizeof(xcb_atom_t));
-    xcb_intern_atom_cookie_t cookies[count];
-    for (int k = 0; k < count; ++k)
-        cookies[k] = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(names[k])), names[k]);
-    xcb_atom_t* atomList = reinterpret_cast<xcb_atom_t*>(&atoms);
-    for (int k = 0; k < count; ++k) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookies[k], nullptr);
-        atomList[k] = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-    }
-
-    gc = xcb_generate_id(c);
+    gc = xcb_generate_id(connection);
     const std::uint32_t noExposures = 0;
-    xcb_create_gc(c, gc, s->root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    maxRequestBytes = std::size_t(xcb_get_maximum_request_length(c)) * 4;
-
-    minKeycode = setup->min_keycode;
-    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
-        c, xcb_get_keyboard_mapping(c, setup->min_keycode, std::uint8_t(setup->max_keycode - setup->min_keycode + 1)),
-        nullptr);
-    keysyms.clear();
-    keysymsPerCode = 0;
-    if (map != nullptr) {
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-        keysyms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(map));
-        keysymsPerCode = map->keysyms_per_keycode;
-        std::free(map);
-    }
+    xcb_create_gc(connection, gc, screen->root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
 
     stopping.store(false);
     closeWanted = false;
-    thread = std::thread([this] { run(); });
+    runner = std::make_shared<Runner>();
+    thread = std::thread([this, me = runner] { run(me); });
     threadId = thread.get_id();
     // Named, so that it reads as the plug-in's in a host's debugger.
     pthread_setname_np(thread.native_handle(), "hushwarden-x11");
@@ -279,7 +261,10 @@ bool Display::ensureOpen() {
 void Display::closeIfUnused(bool force) {
     if (connection == nullptr)
         return;
-    if (onEventThread()) {
+    // While a modal box waits on the event thread, the close needs to let
+    // go of the lock for it (see shutDown): it happens as the host's call
+    // ends, past the process lock a caller here may hold.
+    if (takesTurnsHere() || modalWaits.load() > 0) {
         closeWanted = true;
         return;
     }
@@ -287,8 +272,24 @@ void Display::closeIfUnused(bool force) {
         shutDown();
 }
 
+bool Display::takesTurnsHere() const { return onEventThread() || turnDepth > 0; }
+
+void Display::hostIdle() {
+    hostIdleAt.store(steadyNanoseconds());
+    if (connection != nullptr && !broken && !stopping.load())
+        turn();
+}
+
+int Display::msWhileHostIdles() const {
+    const std::int64_t last = hostIdleAt.load();
+    if (last == 0)
+        return 0;
+    const std::int64_t left = last + std::int64_t(kHostIdleLapseMs) * 1000000 - steadyNanoseconds();
+    return left > 0 ? int(left / 1000000) + 1 : 0;
+}
+
 void Display::hostCallEnds() {
-    if (connection == nullptr || onEventThread() || endingHostCall)
+    if (connection == nullptr || takesTurnsHere() || endingHostCall)
         return;
     endingHostCall = true;
     if (closeWanted && windows.empty())
@@ -306,7 +307,16 @@ void Display::shutDown() {
     // The event thread sees that without the lock, unless it waits inside a
     // modal box: then it needs the lock once more to return from the box,
     // and nobody else gets it meanwhile (this thread may hold other locks).
-    if (modalWaits.load() == 0) {
+    if (runner != nullptr && runner->callingHost.load()) {
+        // Inside a call into the host, which may be waiting for this very
+        // thread (a host lock held around its call into us): the event
+        // thread ends by itself once the host lets it go, with the library
+        // kept loaded for it.
+        runner->retired.store(true);
+        keepLibraryLoaded();
+        if (thread.joinable())
+            thread.detach();
+    } else if (modalWaits.load() == 0) {
         if (thread.joinable())
             thread.join();
     } else {
@@ -328,6 +338,7 @@ void Display::shutDown() {
     close(wakePipe[1]);
     wakePipe[0] = wakePipe[1] = -1;
     threadId = {};
+    runner.reset();
     closeWanted = false;
     broken = false;
     stopping.store(false);
@@ -375,7 +386,9 @@ Window* Display::create(Kind kind, xcb_window_t parentId, WindowHandle parent, i
     w->parent = parent;
     w->handler = handler;
     w->id = xcb_generate_id(connection);
-    const std::uint32_t events = kind == Kind::frame ? std::uint32_t(XCB_EVENT_MASK_STRUCTURE_NOTIFY) : kInputEvents;
+    // A frame hears the keys typed while it has the focus, for its client.
+    const std::uint32_t events =
+        kind == Kind::frame ? std::uint32_t(XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS) : kInputEvents;
     // back pixel, border pixel, override-redirect, event mask, colour map:
     // our own depth and visual, whatever the parent's are.
     const std::uint32_t values[] = {0, 0, kind == Kind::popup ? 1u : 0u, events, screen->default_colormap};
@@ -497,6 +510,19 @@ bool Display::origin(const Window& w, int& x, int& y) {
     return true;
 }
 
+bool Display::rootGeometry(xcb_window_t id, Rect& r) {
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, screen->root, 0, 0), nullptr);
+    const bool known = g != nullptr && t != nullptr;
+    if (known)
+        r = rectAt(t->dst_x - g->border_width, t->dst_y - g->border_width, g->width + 2 * g->border_width,
+                   g->height + 2 * g->border_width);
+    std::free(g);
+    std::free(t);
+    return known;
+}
+
 xcb_window_t Display::topLevelAncestor(xcb_window_t id) {
     for (int depth = 0; depth < 64 && id != 0; ++depth) {
         xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
@@ -525,10 +551,13 @@ void Display::setProtocols(xcb_window_t id) {
                         &atoms.wmDeleteWindow);
 }
 
-void Display::setFixedSize(xcb_window_t id, int width, int height) {
-    // WM_SIZE_HINTS: flags (program size, minimum, maximum), then the fields.
+void Display::setFixedSize(xcb_window_t id, int width, int height, bool placed, int x, int y) {
+    // WM_SIZE_HINTS: flags (program size, minimum, maximum, and the
+    // program's position when placed), then the fields.
     std::uint32_t hints[18] = {};
-    hints[0] = (1u << 3) | (1u << 4) | (1u << 5);
+    hints[0] = (1u << 3) | (1u << 4) | (1u << 5) | (placed ? 1u << 2 : 0u);
+    hints[1] = std::uint32_t(x);
+    hints[2] = std::uint32_t(y);
     hints[3] = hints[5] = hints[7] = std::uint32_t(width);
     hints[4] = hints[6] = hints[8] = std::uint32_t(height);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
@@ -563,8 +592,9 @@ unsigned Display::keysymOf(xcb_keycode_t code) const {
 
 // ---- the event thread ----------------------------------------------------------
 
-bool Display::waitForEvents(int timeoutMs) {
-    pollfd fds[2] = {{wakePipe[0], POLLIN, 0}, {broken ? -1 : xcb_get_file_descriptor(connection), POLLIN, 0}};
+bool Display::waitForEvents(int timeoutMs, bool withConnection) {
+    const int fd = broken || !withConnection ? -1 : xcb_get_file_descriptor(connection);
+    pollfd fds[2] = {{wakePipe[0], POLLIN, 0}, {fd, POLLIN, 0}};
     const int ready = poll(fds, 2, timeoutMs);
     if (ready > 0 && (fds[0].revents & POLLIN)) {
         char drain[64];
@@ -574,23 +604,39 @@ bool Display::waitForEvents(int timeoutMs) {
     return ready > 0;
 }
 
-void Display::run() {
-    while (!stopping.load()) {
+void Display::run(std::shared_ptr<Runner> me) {
+    auto going = [&] { return stopping.load() || me->retired.load(); };
+    while (!going()) {
+        // While the host idles the editor, its idle calls take the turns
+        // and read the connection: this thread only watches for them to stop.
+        if (const int idling = msWhileHostIdles()) {
+            waitForEvents(idling, false);
+            continue;
+        }
         waitForEvents(nextTimeoutMs.load());
         if (!uiLock().lockUnlessStopping(stopping))
             return;
-        if (stopping.load()) {
+        if (going()) {
             uiLock().releaseAll();
             return;
         }
-        turn();
+        if (msWhileHostIdles() == 0)
+            turn();
         uiLock().releaseAll();
+        me->callingHost.store(true);
+        while (!going() && hostCalls.runOne()) {
+        }
+        me->callingHost.store(false);
     }
 }
 
 void Display::turn() {
     if (connection == nullptr || broken)
         return;
+    struct Depth {
+        Depth() { ++turnDepth; }
+        ~Depth() { --turnDepth; }
+    } depth;
     // Once the display is going away (a host thread waits for this thread
     // to end, maybe holding other locks), no handler runs any more.
     auto going = [this] { return connection == nullptr || stopping.load(); };
@@ -745,11 +791,17 @@ void Display::handle(xcb_generic_event_t* event) {
     case XCB_KEY_PRESS: {
         auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
         Window* w = findById(e->event);
+        if (w != nullptr && w->kind == Kind::frame)
+            w = find(w->client);
         if (w == nullptr)
             return;
         const unsigned keysym = keysymOf(e->detail);
         if (w->part != nullptr) {
             w->part->key(keysym);
+        } else if (w->handler != nullptr && w->frame != 0 && modalWindow == 0 &&
+                   (keysym == kKeysymPageUp || keysym == kKeysymPageDown)) {
+            // A window with a scroll bar pages with the keys, as its bar does.
+            w->handler->scroll(keysym == kKeysymPageUp ? scrollPageUp : scrollPageDown, 0);
         } else if (w->handler != nullptr && modalWindow == 0 &&
                    (keysym == kKeysymMenu || (keysym == kKeysymF10 && (e->state & XCB_KEY_BUT_MASK_SHIFT)))) {
             // A context menu asked for from the keyboard.

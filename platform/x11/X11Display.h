@@ -9,22 +9,25 @@
 // process when the server goes away (a broken connection only makes the
 // calls fail), and no XInitThreads for the host to have called first.
 //
-// Threads. One thread per connection, the event thread, waits on the
-// connection and on the timers and hands every window message to the
-// window's handler, so that input and the display tick run whether the
-// host calls effEditIdle often, rarely or never. The host's calls into the
-// editor run on the host's own user interface thread. The two take turns
-// under one re-entrant lock, the user interface lock: the event thread holds
-// it from the first event it handles to the end of the paints that follow,
-// every WindowServices call holds it, and the host's calls into the editor
-// (GateEffectEdit) hold it around open, close, idle, the picture requests
-// and the effect's construction and destruction; it comes before the
-// process lock (platform/ProcessLock.h) in every thread, so the two cannot
-// deadlock. Whoever holds it is "the user interface thread" of
-// WindowServices.h: windows, surfaces, timers, lists, menus and every
-// handler call belong to it. What the audio thread writes (the effect's
-// working values, gain, peaks, history) stays outside the lock and is read
-// as whole words, as on every platform.
+// Threads. A host that calls effEditIdle gets the window messages on its
+// own thread: each idle call takes a turn (the events read so far, the
+// timers due, the paints), and the host's callbacks asked for in it are
+// made before the idle call returns. One thread per connection, the event
+// thread, takes the turns instead while no idle call has come for
+// kHostIdleLapseMs, so that input and the display tick also run for a host
+// that calls effEditIdle rarely or never. Turns and the host's calls into
+// the editor take turns under one re-entrant lock, the user interface
+// lock: a turn holds it from the first event it handles to the end of the
+// paints that follow, every WindowServices call holds it, and the host's
+// calls into the editor (GateEffectEdit) hold it around open, close, idle,
+// the picture requests and the effect's construction and destruction; it
+// comes before the process lock (platform/ProcessLock.h) in every thread,
+// so the two cannot deadlock. Whoever holds it is "the user interface
+// thread" of WindowServices.h: windows, surfaces, timers, lists, menus and
+// every handler call belong to it. No call into the host is made while it
+// is held (HostCalls.h). What the audio thread writes (the effect's working
+// values, gain, peaks, history) stays outside the lock and is read as
+// whole words, as on every platform.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -40,6 +43,8 @@
 #include <vector>
 
 #include "platform/WindowServices.h"
+#include "platform/x11/HostCalls.h"
+#include "platform/x11/X11Link.h"
 
 namespace x11 {
 
@@ -153,18 +158,20 @@ struct UiGuard {
     UiGuard& operator=(const UiGuard&) = delete;
 };
 
-struct Atoms {
-    xcb_atom_t wmProtocols, wmDeleteWindow, wmName, wmClass, wmTransientFor, wmNormalHints, utf8String,
-        netWmName, netWmWindowType, netWmWindowTypeDialog, netWmState, netWmStateModal, netActiveWindow, wmState;
-};
-
 class Display {
 public:
+    // How long after a host's last effEditIdle the event thread takes over.
+    static constexpr int kHostIdleLapseMs = 250;
+
     static Display& instance();
 
     // Opens the connection and starts the event thread when they are not
-    // there; false when there is no usable display. Under the lock.
+    // there; false when there is no usable display or it does not answer
+    // in time (X11Link.h). Under the lock.
     bool ensureOpen();
+    // The same without the lock, for a caller that holds no lock: the wait
+    // for the server holds up nobody.
+    bool prepare();
     // Closes the connection when no window needs it (or, with force, after
     // destroying every window). Not on the event thread: asked for there,
     // it happens at the next host call. Under the lock.
@@ -197,7 +204,10 @@ public:
     xcb_window_t topLevelAncestor(xcb_window_t id);
     void setTitle(xcb_window_t id, const char* title, const char* instanceAndClass, int classLength);
     void setProtocols(xcb_window_t id);
-    void setFixedSize(xcb_window_t id, int width, int height);
+    // With `placed`, the window manager is asked to keep the window at (x, y).
+    void setFixedSize(xcb_window_t id, int width, int height, bool placed = false, int x = 0, int y = 0);
+    // A window's place on the screen and its size; false when the server cannot say.
+    bool rootGeometry(xcb_window_t id, Rect& r);
     // A popup takes the pointer and the keyboard while it is open, as the
     // system's lists and menus do.
     bool grabPointer(xcb_window_t id);
@@ -209,6 +219,14 @@ public:
     template <class Done>
     void waitUntil(Done done);
     bool onEventThread() const { return std::this_thread::get_id() == threadId; }
+    // The event thread, or a thread inside a turn of its own (a host's idle).
+    bool takesTurnsHere() const;
+
+    // The host's effEditIdle: from now on the host's thread takes the
+    // turns for a while; takes one now. Under the lock.
+    void hostIdle();
+    // Calls into the host asked for under the lock, made once it is free.
+    HostCalls hostCalls;
 
     xcb_connection_t* connection = nullptr;
     xcb_screen_t* screen = nullptr;
@@ -221,8 +239,19 @@ public:
 private:
     Display() = default;
     ~Display();
+    // What one event thread watches: told to end, and whether it is inside
+    // a call into the host (then it cannot be waited for: the host may be
+    // waiting for the thread that ends it).
+    struct Runner {
+        std::atomic<bool> retired{false};
+        std::atomic<bool> callingHost{false};
+    };
+
+    bool adopt(Link& link);
     void shutDown();
-    void run();
+    void run(std::shared_ptr<Runner> me);
+    // Milliseconds left before the event thread takes over from an idling host; 0 when it has.
+    int msWhileHostIdles() const;
     // One turn of the event thread: events, timers, paints. Under the lock.
     void turn();
     int msUntilNextTimer();
@@ -230,7 +259,7 @@ private:
     void destroyedByServer(xcb_window_t id);
     void paintInvalid();
     void fireTimers();
-    bool waitForEvents(int timeoutMs);
+    bool waitForEvents(int timeoutMs, bool withConnection = true);
 
     std::map<WindowHandle, std::unique_ptr<Window>> windows;
     std::unordered_map<xcb_window_t, WindowHandle> byId;
@@ -243,6 +272,9 @@ private:
     int minKeycode = 0;
     std::thread thread;
     std::thread::id threadId;
+    std::shared_ptr<Runner> runner;
+    // steady_clock nanoseconds of the host's last effEditIdle; 0: none yet.
+    std::atomic<std::int64_t> hostIdleAt{0};
     std::atomic<bool> stopping{false};
     bool closeWanted = false;
     std::atomic<bool> broken{false};
@@ -256,7 +288,7 @@ private:
 template <class Done>
 void Display::waitUntil(Done done) {
     while (!done() && open() && !stopping.load()) {
-        if (onEventThread()) {
+        if (takesTurnsHere()) {
             const int timeout = std::max(1, std::min(msUntilNextTimer(), 100));
             modalWaits.fetch_add(1);
             const int depth = uiLock().releaseAll();

@@ -78,6 +78,9 @@ public:
             return 0;
         }
         w->editor = true;
+        // A host that fits its window around the editor's (an LV2 host
+        // embedding it) reads the size from here and leaves it as it is.
+        d.setFixedSize(w->id, width, height);
         d.flush();
         return w->handle;
     }
@@ -91,7 +94,25 @@ public:
         if (helpClassUsers == 0 || clientWidth <= 0 || clientHeight <= 0 || !d.ensureOpen())
             return 0;
         const int width = clientWidth + widgets::ScrollBarView::kWidth;
-        Window* frame = d.create(Kind::frame, d.screen->root, 0, 40, 40, width, clientHeight, nullptr, false);
+        // Beside the host's top-level window that holds the owner: at its
+        // right, else at its left, within the screen.
+        Window* o = d.find(owner);
+        const xcb_window_t ownerId = o != nullptr ? o->id : 0;
+        const xcb_window_t top = o != nullptr ? d.topLevelAncestor(ownerId) : 0;
+        const bool owned = top != 0 && top != ownerId;
+        int x = 40, y = 40;
+        bool placed = false;
+        if (owned) {
+            Rect host;
+            if (d.rootGeometry(top, host)) {
+                const int screenWidth = d.screen->width_in_pixels, screenHeight = d.screen->height_in_pixels;
+                x = host.right + width <= screenWidth ? host.right : host.left - width;
+                x = std::max(0, std::min(x, screenWidth - width));
+                y = std::max(0, std::min(host.top, screenHeight - clientHeight));
+                placed = true;
+            }
+        }
+        Window* frame = d.create(Kind::frame, d.screen->root, 0, x, y, width, clientHeight, nullptr, false);
         if (frame == nullptr)
             return 0;
         const WindowHandle frameHandle = frame->handle;
@@ -117,15 +138,12 @@ public:
 
         d.setTitle(frame->id, title != nullptr ? title : "", kHelpClass, sizeof kHelpClass);
         d.setProtocols(frame->id);
-        d.setFixedSize(frame->id, width, clientHeight);
+        d.setFixedSize(frame->id, width, clientHeight, placed, x, y);
         // Owned by the host's top-level window: it goes when that goes.
-        if (Window* o = d.find(owner)) {
-            const xcb_window_t top = d.topLevelAncestor(o->id);
-            if (top != 0 && top != o->id) {
-                frame->ownerTop = top;
-                const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-                xcb_change_window_attributes(d.connection, top, XCB_CW_EVENT_MASK, &events);
-            }
+        if (owned) {
+            frame->ownerTop = top;
+            const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(d.connection, top, XCB_CW_EVENT_MASK, &events);
         }
         xcb_map_window(d.connection, frame->id);
         d.flush();
@@ -135,6 +153,12 @@ public:
     bool isWindow(WindowHandle window) override {
         UiGuard guard;
         return Display::instance().find(window) != nullptr;
+    }
+
+    std::uintptr_t nativeWindow(WindowHandle window) override {
+        UiGuard guard;
+        const Window* w = Display::instance().find(window);
+        return w != nullptr ? w->id : 0;
     }
 
     void setHandler(WindowHandle window, WindowHandler* handler) override {
@@ -436,6 +460,29 @@ public:
 
     void enterUserInterface() override { uiLock().lock(); }
     void leaveUserInterface() override { uiLock().unlock(); }
+
+    void callHost(const void* owner, std::function<void()> call) override {
+        if (uiLock().heldHere())
+            Display::instance().hostCalls.add(owner, std::move(call));
+        else
+            call();
+    }
+
+    void forgetHostCalls(const void* owner) override { Display::instance().hostCalls.forget(owner); }
+
+    void makeHostCalls() override {
+        if (uiLock().heldHere())
+            return;
+        while (Display::instance().hostCalls.runOne()) {
+        }
+    }
+
+    bool prepareWindows() override { return Display::instance().prepare(); }
+
+    void hostIdle() override {
+        UiGuard guard;
+        Display::instance().hostIdle();
+    }
 
     ~X11WindowServices() = default;
 

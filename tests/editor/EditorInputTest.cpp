@@ -246,13 +246,23 @@ TEST_F(EditorInput, LookAheadCommandsSetLatencyMoveTheCheckAndStoreTheSetting) {
     struct Case {
         int command;
         std::uint32_t ms;
+        bool reported;  // the latency changed: the host hears audioMasterIOChanged
     };
-    const Case cases[] = {{lookAheadCommand5ms, 5}, {lookAheadCommand10ms, 10}, {lookAheadCommand0ms, 0}};
+    const Case cases[] = {{lookAheadCommand5ms, 5, true},
+                          {lookAheadCommand10ms, 10, true},
+                          {lookAheadCommand10ms, 10, false},
+                          {lookAheadCommand0ms, 0, true}};
     for (const Case& c : cases) {
+        const std::size_t reportsBefore = latencyReports().size();
         services.setMenuAnswer(c.command);
         services.rightClick(window(), 100, 100);
         EXPECT_EQ(effect->lookAhead.load(), c.ms);
         EXPECT_EQ(record->initialDelay, lookAheadFrames(c.ms, effect->getSampleRate()));
+        ASSERT_EQ(latencyReports().size(), reportsBefore + (c.reported ? 1 : 0)) << c.ms << " ms";
+        if (c.reported) {
+            EXPECT_EQ(latencyReports().back(), lookAheadFrames(c.ms, effect->getSampleRate()))
+                << "the record holds the new latency when the host is told";
+        }
         for (int other : {lookAheadCommand0ms, lookAheadCommand5ms, lookAheadCommand10ms})
             EXPECT_EQ(services.menuItemChecked(editor().state.contextMenu, other), other == c.command);
         std::uint32_t stored = 99;

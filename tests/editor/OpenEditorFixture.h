@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -32,14 +33,30 @@ protected:
         static std::vector<Automation> list;
         return list;
     }
+    // The latency each audioMasterIOChanged found in the record.
+    static std::vector<VstInt32>& latencyReports() {
+        static std::vector<VstInt32> list;
+        return list;
+    }
+    // What the host does in its callback after recording it (a test's own host).
+    static std::function<void(AEffect*, VstInt32 opcode)>& answer() {
+        static std::function<void(AEffect*, VstInt32)> f;
+        return f;
+    }
     static VstIntPtr VSTCALLBACK host(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt) {
         if (opcode == audioMasterAutomate)
             automations().push_back({effect, index, opt});
+        if (opcode == audioMasterIOChanged)
+            latencyReports().push_back(effect->initialDelay);
+        if (answer())
+            answer()(effect, opcode);
         return opcode == audioMasterVersion ? 2400 : 0;
     }
 
     void SetUp() override {
         automations().clear();
+        latencyReports().clear();
+        answer() = nullptr;
         settings.make("hw-editor-test-");
         useWindowServices(&services);
         hostWindow = services.createHostWindow(400, 320);
@@ -49,6 +66,7 @@ protected:
     }
 
     void TearDown() override {
+        answer() = nullptr;
         for (AEffect* a : extra)
             a->dispatcher(a, effClose, 0, 0, nullptr, 0.0f);
         if (record != nullptr)

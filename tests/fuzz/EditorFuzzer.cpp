@@ -7,8 +7,10 @@
 // messages, clicks, drags, context menus with their choice, list choices,
 // scroll requests and time passing, sent to any of the session's windows
 // (the editor's and its lists once it makes them, the help window), the
-// host destroying its window, and the host reopening the editor into the
-// window it keeps while another instance's editor stays open.
+// host destroying its window, the host reopening the editor into the
+// window it keeps while another instance's editor stays open, and a host
+// that answers the editor's callbacks by closing the effect or the editor,
+// reopening it or idling it.
 //
 // Each operation is one byte (its number modulo the table's length)
 // followed by its arguments; new input paths join as new rows of the table.
@@ -38,10 +40,34 @@ namespace {
 
 using namespace geometry;
 
-VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
+// How the host answers the editor's callbacks (automation, a latency
+// change) about the session's effect: nothing, closing the effect, closing
+// the editor, closing and reopening it on the host's window, or idling it.
+enum HostAnswer : int { answerNothing, answerClose, answerEditClose, answerReopen, answerIdle, answerCount };
+HostAnswer hostAnswer = answerNothing;
+AEffect* answering = nullptr;     // the session's record
+void* answeringParent = nullptr;  // its host window, for a reopen
+bool closedByHost = false;
+
+VstIntPtr VSTCALLBACK hostCallback(AEffect* e, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+    if (e == nullptr || e != answering || (opcode != audioMasterAutomate && opcode != audioMasterIOChanged))
+        return opcode == audioMasterVersion ? 2400 : 0;
+    switch (hostAnswer) {
+    case answerClose:
+        answering = nullptr;
+        closedByHost = true;
+        e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+        break;
+    case answerEditClose: e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f); break;
+    case answerReopen:
+        e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f);
+        e->dispatcher(e, effEditOpen, 0, 0, answeringParent, 0.0f);
+        break;
+    case answerIdle: e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f); break;
+    default: break;
+    }
+    return 0;
 }
-const audioMasterCallback hostCallback = host;
 
 void check(bool ok) {
     if (!ok)
@@ -99,6 +125,16 @@ struct Session {
         if (holdsSkin)
             releaseEditorSkin();
         holdsSkin = false;
+    }
+    // A new effect in place of one the host closed from a callback.
+    void replaceEffect() {
+        close();
+        record = createGateEffect(hostCallback);
+        check(record != nullptr);
+        effect = static_cast<GateEffect*>(AudioEffectX::fromAEffect(record));
+        answering = record;
+        closedByHost = false;
+        open();
     }
 };
 
@@ -301,6 +337,7 @@ const Operation operations[] = {
     [](Session& s, FuzzInput&) {
         services->destroyWindow(s.host);
         s.host = services->createHostWindow(400, 320);
+        answeringParent = HeadlessWindowServices::hostParent(s.host);
     },
     // the host closes the editor and opens it again into the window it
     // keeps, twice, while another instance's editor stays open: the second
@@ -318,6 +355,8 @@ const Operation operations[] = {
         s.record->dispatcher(s.record, effEditOpen, 0, 0, parent, 0.0f);
         check(services->liveWindows() == windows);
     },
+    // how the host answers the editor's callbacks from now on
+    [](Session&, FuzzInput& in) { hostAnswer = HostAnswer(in.byte() % answerCount); },
 };
 
 constexpr std::size_t kOperations = sizeof operations / sizeof operations[0];
@@ -342,13 +381,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Session s;
     s.host = services->createHostWindow(400, 320);
     s.firstHandle = s.host;
-    s.record = createGateEffect(host);
+    s.record = createGateEffect(hostCallback);
     check(s.record != nullptr);
     s.effect = static_cast<GateEffect*>(AudioEffectX::fromAEffect(s.record));
     s.help = std::make_unique<HelpWindow>();
     s.open();
-    for (int steps = 0; !in.done() && steps < 64; ++steps)
+    hostAnswer = answerNothing;
+    answering = s.record;
+    answeringParent = HeadlessWindowServices::hostParent(s.host);
+    closedByHost = false;
+    for (int steps = 0; !in.done() && steps < 64; ++steps) {
         operations[in.byte() % kOperations](s, in);
+        if (closedByHost)
+            s.replaceEffect();
+    }
+    answering = nullptr;
     s.close();
     s.help.reset();
     s.closeOther();

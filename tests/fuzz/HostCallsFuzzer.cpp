@@ -5,6 +5,11 @@
 // picture requests with their own pixel buffers) and everything else as it
 // comes: any opcode, index, value, float, block size and sample.
 //
+// Editors open on a host window in memory (the headless window services),
+// and now and then a user's gesture calls the host back, which answers by
+// closing the instance, another instance or the editor, reopening the
+// editor or idling it.
+//
 // Fails (through the sanitizers) on any memory fault or undefined
 // behaviour, and traps when an instance writes outside its block, leaves a
 // host buffer unterminated, or outlives the run.
@@ -21,16 +26,76 @@
 #include "core/RawValueRequest.h"
 #include "core/Vst2.h"
 #include "editor/EditorSkin.h"
+#include "editor/GateEditor.h"
+#include "platform/headless/HeadlessWindowServices.h"
 #include "tests/fuzz/FuzzInput.h"
 
 namespace {
 
-VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
 constexpr int kMaxInstances = 4;
 constexpr std::size_t kTextBuffer = 512;
+
+// Installed for the whole run: editors open on a host window in memory.
+HeadlessWindowServices* services = nullptr;
+WindowHandle hostWindow = 0;
+// The run's instances, for a host that closes one from a callback.
+AEffect** liveInstances = nullptr;
+
+// How the host answers a callback (automation, a latency change): nothing,
+// or a call of its own into the instance that called, or into another.
+struct Answer {
+    std::uint8_t what = 0;  // 0 nothing, 1 effClose, 2 effEditClose, 3 effEditIdle, 4 reopen, 5 close another
+    std::uint8_t other = 0;
+} answer;
+
+void closeInstance(AEffect* e) {
+    for (int k = 0; k < kMaxInstances; ++k)
+        if (liveInstances != nullptr && liveInstances[k] == e)
+            liveInstances[k] = nullptr;
+    e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+}
+
+VstIntPtr VSTCALLBACK host(AEffect* e, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+    if (opcode == audioMasterVersion)
+        return 2400;
+    if (e == nullptr || (opcode != audioMasterAutomate && opcode != audioMasterIOChanged))
+        return 0;
+    switch (answer.what % 6) {
+    case 1: closeInstance(e); break;
+    case 2: e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f); break;
+    case 3: e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f); break;
+    case 4:
+        e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f);
+        e->dispatcher(e, effEditOpen, 0, 0, HeadlessWindowServices::hostParent(hostWindow), 0.0f);
+        break;
+    case 5:
+        if (AEffect* o = liveInstances != nullptr ? liveInstances[answer.other % kMaxInstances] : nullptr)
+            closeInstance(o);
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+// A user's gesture in an instance's open editor: a press, a drag, a list
+// choice or a context menu command, each of which calls the host back.
+void gesture(AEffect* e, FuzzInput& in) {
+    auto* editor = static_cast<GateEditor*>(AudioEffectX::fromAEffect(e)->getEditor());
+    if (editor == nullptr || !editor->isOpen())
+        return;
+    const WindowHandle window = editor->state.editorWindow;
+    const int x = int(in.u16() % 380) - 10, y = int(in.u16() % 300) - 10;
+    switch (in.byte() % 5) {
+    case 0: services->click(window, x, y); break;
+    case 1: services->drag(window, x, y, int(in.u16() % 380) - 10, int(in.u16() % 300) - 10, keyLeftButton, 3); break;
+    case 2: services->chooseListItem(editor->state.triggerList, in.byte() % 18); break;
+    case 3: services->chooseListItem(editor->state.filterList, in.byte() % 5); break;
+    default:
+        services->setMenuAnswer(40000 + in.byte() % 8);
+        services->rightClick(window, 100, 100);
+        break;
+    }
+}
 
 void check(bool ok) {
     if (!ok)
@@ -63,7 +128,13 @@ void dispatch(AEffect*& e, FuzzInput& in) {
         e = nullptr;
         return;
     }
-    if (kind == 0 || opcode == effEditOpen || opcode == effVendorSpecific) {
+    if (opcode == effEditOpen) {
+        // The host's window most of the time, else no window at all.
+        e->dispatcher(e, opcode, index, value, kind != 0 ? HeadlessWindowServices::hostParent(hostWindow) : nullptr,
+                      opt);
+        return;
+    }
+    if (kind == 0 || opcode == effVendorSpecific) {
         e->dispatcher(e, opcode, index, value, nullptr, opt);
         return;
     }
@@ -158,12 +229,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // editor open; making it for every input would cost most of the time.
     if (!acquireEditorSkin())
         __builtin_trap();
+    services = new HeadlessWindowServices;
+    useWindowServices(services);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
     AEffect* instances[kMaxInstances] = {};
+    liveInstances = instances;
+    answer = {};
+    hostWindow = services->createHostWindow(400, 320);
     instances[0] = createGateEffect(host);
     check(instances[0] != nullptr);
     for (int steps = 0; !in.done() && steps < 4096; ++steps) {
@@ -172,6 +248,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (e == nullptr) {
             e = createGateEffect(host);
             check(e != nullptr);
+            continue;
+        }
+        // Now and then the next operation is a user's gesture in the
+        // editor, or a change of how the host answers callbacks.
+        if ((op & 0x40) != 0 && in.byte() < 64) {
+            if (in.byte() % 2 == 0)
+                gesture(e, in);
+            else
+                answer = {in.byte(), in.byte()};
             continue;
         }
         switch (op % 8) {
@@ -185,9 +270,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
+    answer = {};
     for (AEffect*& e : instances)
         if (e != nullptr)
             e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+    liveInstances = nullptr;
+    services->destroyWindow(hostWindow);
     check(gateRegistry().liveInstanceCount.load() == 0);
+    // No window, timer or menu of any instance outlives it.
+    check(services->liveWindows() == 0 && services->liveTimers() == 0 && services->liveMenus() == 0);
     return 0;
 }

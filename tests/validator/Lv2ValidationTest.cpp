@@ -3,12 +3,17 @@
 // all, run before activate, out-of-range port values and indices, in-place
 // buffers, more instances than there are gate numbers. Nothing crashes or
 // writes outside its buffers, the latency port always names the delay the
-// audio shows, and run allocates nothing.
+// audio shows, and run allocates nothing. The UI library asked for a UI in
+// ways it must refuse leaves the instance as it was.
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
+
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/ui/ui.h>
 
 #include "tests/support/CountingNew.h"
 #include "tests/support/Lv2Library.h"
@@ -224,3 +229,68 @@ TEST_F(Lv2Validation, RunAllocatesNothingWhateverThePortsSay) {
     d->cleanup(counted);
     EXPECT_GT(runAllocations.load(), 0) << "the plug-in's allocations are not counted at all";
 }
+
+#ifdef HW_LV2_UI_PATH
+// Asked for in ways it must refuse (no window can be had here either: the
+// validator runs without a display, or with a parent that is no window),
+// the UI answers null, touches nothing of the instance and can be asked
+// again; its entry points take null handles.
+TEST_F(Lv2Validation, RefusedUisLeaveTheInstanceRunningAsATwinWithoutOne) {
+    void* library = dlopen(HW_LV2_UI_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto entry = reinterpret_cast<const LV2UI_Descriptor* (*)(uint32_t)>(dlsym(library, "lv2ui_descriptor"));
+    ASSERT_NE(entry, nullptr);
+    const LV2UI_Descriptor* ui = entry(0);
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(entry(1), nullptr);
+    EXPECT_EQ(ui->extension_data("urn:nobody:knows"), nullptr);
+    const auto* idle = static_cast<const LV2UI_Idle_Interface*>(ui->extension_data(LV2_UI__idleInterface));
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->idle(nullptr), 1);
+    ui->cleanup(nullptr);
+    const float value = 3.0f;
+    ui->port_event(nullptr, 5, sizeof value, 0, &value);
+
+    Lv2Instance lv2(44100), twin(44100);
+    ASSERT_TRUE(lv2.handle != nullptr && twin.handle != nullptr);
+    int junk[64] = {};
+    void* noWindow = reinterpret_cast<void*>(std::uintptr_t(0x7fffffff));
+    struct Row {
+        const char* what;
+        std::vector<LV2_Feature> features;
+    };
+    const Row rows[] = {
+        {"no features", {}},
+        {"no instance-access", {{LV2_UI__parent, noWindow}}},
+        {"a null instance", {{LV2_INSTANCE_ACCESS_URI, nullptr}, {LV2_UI__parent, noWindow}}},
+        {"another plug-in's instance", {{LV2_INSTANCE_ACCESS_URI, junk}, {LV2_UI__parent, noWindow}}},
+        {"a null parent", {{LV2_INSTANCE_ACCESS_URI, lv2.handle}, {LV2_UI__parent, nullptr}}},
+        {"a parent that is no window, with unknown features",
+         {{"urn:nobody:knows", junk}, {nullptr, junk}, {LV2_INSTANCE_ACCESS_URI, lv2.handle},
+          {LV2_UI__parent, noWindow}}},
+    };
+    std::vector<float> in(256), outA(256), outB(256);
+    for (std::size_t k = 0; k < in.size(); ++k)
+        in[k] = (k % 37 == 0) ? 0.9f : 0.01f * float(k % 5);
+    for (int round = 0; round < 2; ++round) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            std::vector<const LV2_Feature*> list;
+            for (const LV2_Feature& f : row.features)
+                list.push_back(&f);
+            list.push_back(nullptr);
+            LV2UI_Widget widget = nullptr;
+            EXPECT_EQ(ui->instantiate(ui, "urn:tavro:hushwarden", "/nonexistent/", nullptr, nullptr, &widget,
+                                      list.data()),
+                      nullptr);
+            lv2.connectAudio(in.data(), in.data(), outA.data(), outA.data());
+            twin.connectAudio(in.data(), in.data(), outB.data(), outB.data());
+            lv2.run(256);
+            twin.run(256);
+            EXPECT_EQ(std::memcmp(outA.data(), outB.data(), outA.size() * sizeof(float)), 0)
+                << "the instance a UI was refused for sounds as its twin";
+        }
+    }
+    dlclose(library);
+}
+#endif

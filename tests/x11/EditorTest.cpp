@@ -12,73 +12,21 @@
 #include <thread>
 
 #include "platform/widgets/DropListPopup.h"
-#include "platform/widgets/PopupMenuView.h"
 #include "platform/widgets/ScrollBarView.h"
 #include "tests/editor/PngFile.h"
 #include "tests/support/RawValue.h"
-#include "tests/x11/PluginFixture.h"
+#include "tests/x11/EditorFixture.h"
 
 namespace {
 
 constexpr unsigned kReturn = 0xff0d;
 constexpr unsigned kEscape = 0xff1b;
 
-const MenuItem kContextMenu[] = {
-    {MenuItem::submenu, "Look Ahead", 0, 3}, {MenuItem::command, "0 ms", 40002, 0},
-    {MenuItem::command, "5 ms", 40003, 0},   {MenuItem::command, "10 ms", 40004, 0},
-    {MenuItem::separator, nullptr, 0, 0},    {MenuItem::command, "Info", 40005, 0},
-    {MenuItem::command, "Help", 40006, 0},
-};
-
 constexpr Colour kHeadingBand{220, 242, 255};
 constexpr Colour kEntryBand{240, 240, 240};
 constexpr Colour kPaper{255, 255, 255};
 
 }  // namespace
-
-// The menu font of the library's popups, and the menu's levels laid out in it.
-struct MenuLayout {
-    MenuLayout() { font.create(14, 5); }
-    Font font;
-};
-
-class EditorTest : public PluginTest, private MenuLayout {
-protected:
-    void SetUp() override {
-        PluginTest::SetUp();
-        ASSERT_TRUE(font.valid());
-    }
-
-    // The context menu by the right button; its top level's origin.
-    bool openContextMenu(int x, int y) {
-        host->click(originX + x, originY + y, 3);
-        if (!xtest::waitFor([&] { return host->popups().size() == 1; }))
-            return false;
-        host->rootOrigin(host->popups()[0], menuX, menuY);
-        return true;
-    }
-    void chooseTopLevel(int entry) {
-        const Rect r = top.entryRect(entry);
-        host->click(menuX + r.left + 10, menuY + r.top + r.height() / 2);
-    }
-    bool dropList(const Rect& box) {
-        host->click(originX + box.left + 20, originY + box.top + 10);
-        if (!xtest::waitFor([&] { return host->popups().size() == 1; }))
-            return false;
-        host->rootOrigin(host->popups()[0], listX, listY);
-        return true;
-    }
-    void chooseListItem(int k) { host->click(listX + 10, listY + 1 + k * 16 + 8); }
-
-    Colour helpPixel(xcb_window_t help, int x, int y) {
-        Surface s;
-        return host->read(help, {x, y, x + 1, y + 1}, s) ? s.colourAt(0, 0) : Colour{1, 2, 3};
-    }
-
-    widgets::PopupMenuView top{kContextMenu, 0, 7, font};
-    widgets::PopupMenuView sub{kContextMenu, 1, 3, font};
-    int menuX = 0, menuY = 0, listX = 0, listY = 0;
-};
 
 TEST_F(EditorTest, OpensAsAChildOfTheHostsWindowIdAndShowsTheLibrarysOwnPicture) {
     const xcb_window_t child = openEditor(frame);
@@ -134,7 +82,8 @@ TEST_F(EditorTest, TriggerListRefusesAGateNobodyHoldsAndTakesNoTrigger) {
     ASSERT_TRUE(dropList(triggerBox));
     chooseListItem(16);  // "-----"
     ASSERT_TRUE(xtest::waitFor([&] { return host->popups().empty() && rawValue(effect, 4) == 16.0f; }));
-    EXPECT_FLOAT_EQ(automated(4), 0.016f);
+    // The host hears of it once the editor has let go of its lock.
+    EXPECT_TRUE(xtest::waitFor([&] { return automated(4) == 16.0f / 1000.0f; })) << automated(4);
     dispatch(effEditIdle);
     EXPECT_TRUE(showsItsPicture(child)) << differences(child) << " pixels differ";
 
@@ -231,6 +180,57 @@ TEST_F(EditorTest, ContextMenuSetsTheLookAheadAndOpensTheHelpWindow) {
     // The help window outlives the editor.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(host->windowsTitled("Hushwarden Help").size(), 1u);
+}
+
+// The help window opens beside the host's window that holds the editor
+// (at its right, else at its left when the screen ends there), and pages
+// with Page Down and Page Up as with its bar.
+TEST_F(EditorTest, HelpWindowOpensBesideTheHostsWindowAndPagesWithTheKeys) {
+    struct Case {
+        int hostX, hostY;
+        int helpX, helpY;
+    };
+    // The help frame is 354 x 459; the screen 1280 x 1024.
+    const Case cases[] = {{20, 30, 420, 30}, {860, 60, 506, 60}, {500, 800, 900, 565}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hostX);
+        const xcb_window_t hostFrame = host->makeWindow(400, 320, c.hostX, c.hostY);
+        ASSERT_NE(openEditor(hostFrame), 0u);
+        host->click(originX + 310, originY + 190);  // the help mark
+        ASSERT_TRUE(xtest::waitFor([&] { return host->windowsTitled("Hushwarden Help").size() == 1; }));
+        const xcb_window_t help = host->windowsTitled("Hushwarden Help")[0];
+        ASSERT_TRUE(xtest::waitFor([&] { return host->viewable(help); }));
+        int hx = 0, hy = 0;
+        host->rootOrigin(help, hx, hy);
+        EXPECT_EQ(hx, c.helpX);
+        EXPECT_EQ(hy, c.helpY);
+        ASSERT_TRUE(xtest::waitFor([&] { return helpPixel(help, 1, 60) == Colour{220, 242, 255}; }));
+
+        // Keys go where the pointer is, as without a window manager.
+        xcb_set_input_focus(host->connection(), XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            XCB_CURRENT_TIME);
+        host->moveTo(hx + 100, hy + 200);
+        Surface top, paged;
+        ASSERT_TRUE(host->read(help, top));
+        auto same = [&](const Surface& a) {
+            Surface now;
+            if (!host->read(help, now))
+                return false;
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width() - widgets::ScrollBarView::kWidth; ++x)
+                    if (now.pixel(x, y) != a.pixel(x, y))
+                        return false;
+            return true;
+        };
+        host->key(0xff56);  // Page Down
+        ASSERT_TRUE(xtest::waitFor([&] { return !same(top); })) << "Page Down did not scroll";
+        host->key(0xff55);  // Page Up
+        EXPECT_TRUE(xtest::waitFor([&] { return same(top); })) << "Page Up did not come back to the top";
+        host->askToClose(help);
+        ASSERT_TRUE(xtest::waitFor([&] { return host->windowsTitled("Hushwarden Help").empty(); }));
+        dispatch(effEditClose);
+        host->destroyWindow(hostFrame);
+    }
 }
 
 TEST_F(EditorTest, InfoBoxShowsAndClosesWithReturnOrEscape) {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -21,7 +22,7 @@
 
 class PluginTest : public ::testing::Test {
 protected:
-    static VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*,
+    static VstIntPtr VSTCALLBACK hostCallback(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr, void*,
                                               float opt) {
         if (opcode == audioMasterVersion)
             return 2400;
@@ -29,7 +30,67 @@ protected:
             std::lock_guard<std::mutex> lock(automationMutex());
             automation().emplace_back(index, opt);
         }
+        if (opcode == audioMasterIOChanged) {
+            std::lock_guard<std::mutex> lock(automationMutex());
+            latencyReports().push_back(e != nullptr ? __atomic_load_n(&e->initialDelay, __ATOMIC_RELAXED) : -1);
+        }
+        std::function<void(AEffect*, VstInt32)> f;
+        {
+            std::lock_guard<std::mutex> lock(answerMutex());
+            f = answer();
+            if (f)
+                ++answersRunning();
+        }
+        if (f) {
+            f(e, opcode);
+            std::lock_guard<std::mutex> lock(answerMutex());
+            --answersRunning();
+        }
         return 0;
+    }
+    // What a test's host does in its callbacks (after the records) while
+    // one of these lives; its end waits for the answers under way, so that
+    // what the answer uses may go after it. Callbacks may come from the
+    // library's own thread, and late.
+    class Answering {
+    public:
+        explicit Answering(std::function<void(AEffect*, VstInt32 opcode)> f) {
+            std::lock_guard<std::mutex> lock(answerMutex());
+            answer() = std::move(f);
+        }
+        ~Answering() {
+            {
+                std::lock_guard<std::mutex> lock(answerMutex());
+                answer() = nullptr;
+            }
+            while (true) {
+                {
+                    std::lock_guard<std::mutex> lock(answerMutex());
+                    if (answersRunning() == 0)
+                        return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        Answering(const Answering&) = delete;
+        Answering& operator=(const Answering&) = delete;
+    };
+    static std::function<void(AEffect*, VstInt32 opcode)>& answer() {
+        static std::function<void(AEffect*, VstInt32)> f;
+        return f;
+    }
+    static std::mutex& answerMutex() {
+        static std::mutex m;
+        return m;
+    }
+    static int& answersRunning() {
+        static int n = 0;
+        return n;
+    }
+    // The latency the record held at each audioMasterIOChanged.
+    static std::vector<VstInt32>& latencyReports() {
+        static std::vector<VstInt32> list;
+        return list;
     }
     static std::mutex& automationMutex() {
         static std::mutex m;
@@ -57,6 +118,7 @@ protected:
         {
             std::lock_guard<std::mutex> lock(automationMutex());
             automation().clear();
+            latencyReports().clear();
         }
         library = dlopen(HW_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
