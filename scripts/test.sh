@@ -2,7 +2,9 @@
 # Builds every target and runs every test: the native tests, the Windows
 # DLLs under Wine against the Linux library's output bits, the native tests
 # again under AddressSanitizer with UndefinedBehaviorSanitizer and under
-# ThreadSanitizer, and each fuzz target for a minute (scripts/fuzz.sh).
+# ThreadSanitizer, and each fuzz target for a minute (scripts/fuzz.sh); and
+# checks that the C++ files are in the style of .clang-format
+# (scripts/format.sh --check; scripts/format.sh formats them).
 #
 # After the three plug-in builds, the parts that need not wait for each other
 # run side by side: the native tests (the Wine ones among them, each in a
@@ -16,9 +18,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 logs=$root/build/test-logs
 started=$SECONDS
-
-"$root/scripts/build.sh" -DHW_TESTS=ON -DHW_BENCH=ON
-
 rm -rf "$logs"
 mkdir -p "$logs"
 
@@ -49,6 +48,13 @@ sanitizer_build() {
 
 failed=0
 waiting=()
+
+"$root/scripts/build.sh" -DHW_TESTS=ON -DHW_BENCH=ON
+
+# The style check needs no build; it runs beside the tests, not the build,
+# so that its report comes after the build's output.
+part format "$root/scripts/format.sh" --check &
+waiting+=($!)
 part native-tests ctest --test-dir "$root/build/linux" --output-on-failure -j "$jobs" &
 waiting+=($!)
 # The fuzz tree builds fastest and its targets run longest: first.
