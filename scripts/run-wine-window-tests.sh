@@ -2,9 +2,11 @@
 # Runs the Win32 window tests of one Windows build under Wine, on a private
 # true-colour virtual display large enough for the help window
 # (scripts/with-display.sh).
-# usage: run-wine-window-tests.sh BITS WIN_BUILD_DIR
+# usage: run-wine-window-tests.sh BITS WIN_BUILD_DIR [ARG...]
+#   ARG  to the test program: --part services|editor|lists runs one part
 set -euo pipefail
 bits=$1 dir=$2
+shift 2
 root=$(cd "$(dirname "$0")/.." && pwd)
 case $bits in 32|64) ;; *) echo "bits must be 32 or 64" >&2; exit 2 ;; esac
 for f in hushwarden.dll win32_window_tests.exe; do
