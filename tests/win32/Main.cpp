@@ -4,9 +4,9 @@
 // Wine). With --picture FILE it only writes the open editor's window, as
 // the DLL draws it on the screen, to a .bmp file; with --handle-reuse it
 // only runs the check that waits for a window handle to come back. With
-// --part services, editor or lists it runs one of the three parts of the
-// full run, so that they can run side by side, each in a Wine prefix and on
-// a display of its own.
+// --part services, editor or lists it runs only that one of the full run's
+// three parts (by hand, to look at one; the test runs all three in one
+// process, so that what one leaves behind meets the next).
 #include <windows.h>
 
 #include <cstdio>
