@@ -3,7 +3,7 @@
 # true-colour virtual display large enough for the help window
 # (scripts/with-display.sh).
 # usage: run-wine-window-tests.sh BITS WIN_BUILD_DIR [ARG...]
-#   ARG  to the test program: --part services|editor|lists runs one part
+#   ARG  to the test program (--handle-reuse: only the handle reuse check)
 set -euo pipefail
 bits=$1 dir=$2
 shift 2

@@ -177,15 +177,20 @@ TEST_F(ArdourHost, ExportsTheSamplesTheRendererGives) {
 
     std::ofstream(work / "session.lua") << kSessionScript;
     const fs::path session = work / "session";
-    const Output made = run(environment() + "timeout 120 ardour7-lua " + quote(work / "session.lua") + " " +
-                            quote(session));
-    ASSERT_NE(made.text.find("session saved"), std::string::npos) << made.text;
-
-    // The take: one mono file per channel, whose length the region has.
+    // The take: one mono file per channel, whose length the region has. On
+    // a loaded machine the dummy driver's roll now and then records nothing;
+    // then the session is made again, up to three times.
     fs::path take[2];
-    for (const auto& entry : fs::recursive_directory_iterator(session / "interchange"))
-        if (entry.path().extension() == ".wav")
-            take[entry.path().filename().string().find("%L") != std::string::npos ? 0 : 1] = entry.path();
+    for (int attempt = 0; attempt < 3 && (take[0].empty() || take[1].empty()); ++attempt) {
+        fs::remove_all(session);
+        const Output made = run(environment() + "timeout 120 ardour7-lua " + quote(work / "session.lua") + " " +
+                                quote(session));
+        ASSERT_NE(made.text.find("session saved"), std::string::npos) << made.text;
+        take[0].clear(), take[1].clear();
+        for (const auto& entry : fs::recursive_directory_iterator(session / "interchange"))
+            if (entry.path().extension() == ".wav")
+                take[entry.path().filename().string().find("%L") != std::string::npos ? 0 : 1] = entry.path();
+    }
     ASSERT_FALSE(take[0].empty() || take[1].empty()) << "the session has no stereo take";
     const auto recorded = readWav(take[0]);
     ASSERT_EQ(recorded.size(), 1u);

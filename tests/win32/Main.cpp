@@ -3,10 +3,7 @@
 // "main"). Needs a true-colour display (Xvfb with a 24-bit screen under
 // Wine). With --picture FILE it only writes the open editor's window, as
 // the DLL draws it on the screen, to a .bmp file; with --handle-reuse it
-// only runs the check that waits for a window handle to come back. With
-// --part services, editor or lists it runs only that one of the full run's
-// three parts (by hand, to look at one; the test runs all three in one
-// process, so that what one leaves behind meets the next).
+// only runs the check that waits for a window handle to come back.
 #include <windows.h>
 
 #include <cstdio>
@@ -30,27 +27,12 @@ int main(int argc, char** argv) {
         std::printf("%d checks passed, %d failed\n", kit::passed, kit::failed);
         return entry != nullptr && kit::failed == 0 ? 0 : 1;
     }
-    // The parts to run: all three, or the one --part names.
-    bool services = true, editor = true, lists = true;
-    const bool onePart = argc == 3 && std::strcmp(argv[1], "--part") == 0;
-    if (onePart) {
-        services = std::strcmp(argv[2], "services") == 0;
-        editor = std::strcmp(argv[2], "editor") == 0;
-        lists = std::strcmp(argv[2], "lists") == 0;
-    }
-    if ((argc != 1 && !onePart) || !(services || editor || lists)) {
-        std::fprintf(stderr,
-                     "usage: win32_window_tests [--part services|editor|lists] [--picture FILE] [--handle-reuse]\n");
-        return 2;
-    }
-    if (services)
-        runWindowServicesTests();
-    if (editor || lists) {
-        kit::check(entry != nullptr, "hushwarden.dll loads and exports main");
-        if (entry != nullptr && editor)
-            runEditorWindowTests(entry, dll);
-        if (entry != nullptr && lists)
-            runEditorWindowListTests(entry);
+    runWindowServicesTests();
+    kit::check(entry != nullptr, "hushwarden.dll loads and exports main");
+    if (entry != nullptr) {
+        // The editor window tests end by unloading the library: they go last.
+        runEditorWindowListTests(entry);
+        runEditorWindowTests(entry, dll);
     }
     std::printf("%d checks passed, %d failed\n", kit::passed, kit::failed);
     return kit::failed == 0 ? 0 : 1;

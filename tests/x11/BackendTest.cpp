@@ -239,7 +239,7 @@ TEST_F(X11ChildTest, DropListDropsChoosesAndClosesOnAClickOutside) {
     const int boxX = originX + 120, boxY = originY + 249;
     auto drop = [&] {
         host->click(boxX + 20, boxY + 10);
-        return xtest::waitFor([&] { return host->popups().size() == 1; });
+        return xtest::waitFor([&] { return host->popups().size() == 1 && host->keyboardGrabbed(); });
     };
     ASSERT_TRUE(drop());
     const xcb_window_t popup = host->popups()[0];
@@ -348,7 +348,7 @@ TEST_F(X11ChildTest, PopupMenuOpensItsSubmenuShowsTheCheckAndSendsTheChosenComma
 
     // Escape dismisses it.
     services().trackPopupMenu(menu, window, mx, my);
-    ASSERT_TRUE(xtest::waitFor([&] { return host->popups().size() == 1; }));
+    ASSERT_TRUE(xtest::waitFor([&] { return host->popups().size() == 1 && host->keyboardGrabbed(); }));
     host->key(kEscape);
     ASSERT_TRUE(xtest::waitFor([&] { return host->popups().empty(); }));
 

@@ -190,6 +190,19 @@ bool Host::viewable(xcb_window_t w) {
     return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+bool Host::keyboardGrabbed() {
+    Owned<xcb_grab_keyboard_reply_t> r{xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 0, screen->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr)};
+    if (r && r->status == XCB_GRAB_STATUS_SUCCESS) {
+        // Nobody held it: let it go again at once.
+        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        return false;
+    }
+    return r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}
+
 xcb_window_t Host::focus() {
     Owned<xcb_get_input_focus_reply_t> f{xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)};
     return f ? f->focus : XCB_NONE;

@@ -58,6 +58,9 @@ public:
     // A window's origin on the screen.
     void rootOrigin(xcb_window_t w, int& x, int& y);
     bool viewable(xcb_window_t w);
+    // Whether another client holds the keyboard grab, as a dropped list or
+    // a menu takes it just after it maps: keys sent before would go past it.
+    bool keyboardGrabbed();
     // The window that has the keyboard focus.
     xcb_window_t focus();
     bool overrideRedirect(xcb_window_t w);
