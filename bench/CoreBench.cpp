@@ -10,9 +10,9 @@
 #include <new>
 #include <string>
 
-#include "core/GateEffectEdit.h"
 #include "core/LookAhead.h"
 #include "core/SettingsFile.h"
+#include "effect/GateEffectEdit.h"
 #include "tests/support/CountingNew.h"
 
 namespace {

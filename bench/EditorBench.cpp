@@ -12,15 +12,15 @@
 #include <cstring>
 #include <vector>
 
-#include "core/GateEffectEdit.h"
 #include "core/Parameters.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorSkin.h"
 #include "editor/EditorState.h"
+#include "editor/GateEditor.h"
 #include "editor/GateViews.h"
 #include "editor/WaveView.h"
-#include "editor/GateEditor.h"
-#include "platform/headless/HeadlessWindow.h"
+#include "effect/GateEffectEdit.h"
+#include "platform/MemoryCanvas.h"
 #include "platform/headless/HeadlessWindowServices.h"
 
 namespace {
@@ -63,7 +63,7 @@ struct OpenEditor {
 
     AEffect* record;
     GateEffect* effect;
-    HeadlessWindow window;
+    MemoryCanvas window;
     EditorState state;
 };
 
@@ -171,7 +171,7 @@ struct HostedEditor {
 void EditorFaderClickToRedraw(benchmark::State& s) {
     HostedEditor e;
     timed(s, 1e-3, [&](long k) {
-        const int handle = thresholdFaderPlace.top + e.editor->state.thresholdFader->getHandleOffset();
+        const int handle = thresholdFaderPlace.top + e.editor->state.faders[faderThreshold]->getHandleOffset();
         const int y = handle + (k % 2 == 0 ? 30 : -30);
         e.services.mouseDown(e.window, 30, y);
         e.services.mouseUp(e.window, 30, y);

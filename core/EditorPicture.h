@@ -28,9 +28,11 @@
 
 #include <cstdint>
 
+#include "core/PluginFacts.h"
 #include "core/Vst2.h"
 
-constexpr VstInt32 kEditorPictureTag = fourCharCode('T', 'v', 'H', 'w');
+// The requests carry the plug-in's own unique id, as vendor requests do.
+constexpr VstInt32 kEditorPictureTag = kUniqueId;
 
 constexpr VstIntPtr kEditorDisplayTick = 1;
 constexpr VstIntPtr kEditorDrawPicture = 2;

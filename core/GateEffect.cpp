@@ -26,17 +26,10 @@ GateEffect::GateEffect(audioMasterCallback host) : AudioEffectX(host, kNumProgra
     hasVu();
     canMono();
     canProcessReplacing();
-    setUniqueID(kUniqueId);
 
-    threshold.store(10.0f);
-    thresholdAmplitude.store(thresholdToAmplitude(10.0f));
-    attack.store(0.0f);
-    hold.store(0.0f);
-    release.store(250.0f);
-    softgate.store(0.0f);
-    releaseCurve.store(0.0f);
-    triggerFilter.store(0.0f);
-    zoom.store(1);
+    for (int index = 0; index < paramCount; ++index)
+        setWorkingValue(*this, index, parameterTable[index].initial);
+    thresholdAmplitude.store(thresholdToAmplitude(threshold.load()));
     lookAhead.store(0);
     curveChanged.store(1);
     listRefresh.store(0);
@@ -102,50 +95,23 @@ float GateEffect::rawFromHost(VstInt32 index, float value) const {
 void GateEffect::setParameter(VstInt32 index, float value) {
     value = rawFromHost(index, value);
 
-    if (index >= 0 && index < paramCount)
+    if (index >= 0 && index < paramCount) {
         programs[curProgram.load()].setValue(index, value);
-    switch (index) {
-    case paramThreshold:
-        threshold.store(value);
-        thresholdAmplitude.store(thresholdToAmplitude(value));
-        break;
-    case paramAttack:
-        attack.store(value);
-        break;
-    case paramHold:
-        hold.store(value);
-        break;
-    case paramRelease:
-        release.store(value);
-        break;
-    case paramTriggerSource:
-        triggerSource.store(value);
-        listRefresh.store(1);
-        break;
-    case paramGateNumber: {
-        const float old = gateNumber.load();
-        gateNumber.store(value);
-        moveGateNumber(old, value);
-        break;
-    }
-    case paramZoom:
-        zoom.store(truncateToInt32(value));
-        break;
-    case paramSoftgate:
-        softgate.store(value);
-        break;
-    case paramReleaseCurve:
-        // The gain keeps its value until the block closes the gate.
-        releaseCurve.store(value);
-        engine.envelopeState.store(Closed);
-        curveChanged.store(1);
-        break;
-    case paramTriggerFilter:
-        triggerFilter.store(value);
-        listRefresh.store(1);
-        break;
-    default:
-        break;
+        const float oldGateNumber = index == paramGateNumber ? gateNumber.load() : 0.0f;
+        setWorkingValue(*this, index, value);
+        // What a change does besides storing the value.
+        switch (index) {
+        case paramThreshold: thresholdAmplitude.store(thresholdToAmplitude(value)); break;
+        case paramGateNumber: moveGateNumber(oldGateNumber, value); break;
+        case paramReleaseCurve:
+            // The gain keeps its value until the block closes the gate.
+            engine.envelopeState.store(Closed);
+            curveChanged.store(1);
+            break;
+        case paramTriggerSource:
+        case paramTriggerFilter: listRefresh.store(1); break;
+        default: break;
+        }
     }
     if (editor != nullptr)
         editor->postUpdate();
@@ -160,19 +126,7 @@ float GateEffect::getParameter(VstInt32 index) {
 }
 
 float GateEffect::rawParameter(VstInt32 index) const {
-    switch (index) {
-    case paramThreshold: return threshold.load();
-    case paramAttack: return attack.load();
-    case paramHold: return hold.load();
-    case paramRelease: return release.load();
-    case paramTriggerSource: return triggerSource.load();
-    case paramGateNumber: return gateNumber.load();
-    case paramZoom: return float(zoom.load());
-    case paramSoftgate: return softgate.load();
-    case paramReleaseCurve: return releaseCurve.load();
-    case paramTriggerFilter: return triggerFilter.load();
-    default: return 0.0f;
-    }
+    return index >= 0 && index < paramCount ? workingValue(*this, index) : 0.0f;
 }
 
 void GateEffect::setProgram(VstInt32 k) {
@@ -333,14 +287,15 @@ void GateEffect::assignGateToPrograms(float n) {
     }
 }
 
-bool GateEffect::lookAheadMenuCommand(int commandId) {
-    std::uint32_t ms = 0;
-    if (!lookAheadForCommand(commandId, ms))
-        return false;
-    lookAhead.store(ms);
+void GateEffect::restAtFloor(double softgate) {
+    if (engine.envelopeState.load() == Closed || truncateToInt32(triggerSource.load()) == kTriggerSourceNone)
+        engine.gateGain.store(float(softgate / 1000.0));
+}
+
+void GateEffect::chooseLookAhead(std::uint32_t lookAheadMs) {
+    lookAhead.store(lookAheadMs);
     reportLatency();
-    storeLookAheadSetting(ms);
-    return true;
+    storeLookAheadSetting(lookAheadMs);
 }
 
 void GateEffect::reportLatency() { setInitialDelay(lookAheadFrames(lookAhead.load(), getSampleRate())); }

@@ -6,13 +6,17 @@
 #include <cstdint>
 
 #include "core/AudioEffectX.h"
+#include "core/Parameters.h"
 #include "core/PluginFacts.h"
 #include "core/ProgramRecord.h"
 #include "core/Programs.h"
 #include "engine/GateEngine.h"
 #include "engine/Relaxed.h"
 
-class GateEffect : public AudioEffectX {
+// The working values (core/Parameters.h) are the effect's own words: the
+// setter stores them, the engine reads them once per block, the editor
+// reads them by name.
+class GateEffect : public AudioEffectX, public WorkingValues {
 public:
     // Thread on which the host creates and closes instances.
     explicit GateEffect(audioMasterCallback host);
@@ -53,29 +57,19 @@ public:
     // Construction thread: n as trigger source and gate number of all programs.
     virtual void assignGateToPrograms(float n);
 
-    // User interface thread: a "Look Ahead" menu command (lookAheadItems)
-    // sets the time, reports the latency and stores the setting for the user.
-    // False for any other command.
-    bool lookAheadMenuCommand(int commandId);
+    // User interface thread: the user's choice of a look-ahead time (one of
+    // kLookAheadTimes) sets it, reports the latency and stores the setting
+    // for the user.
+    void chooseLookAhead(std::uint32_t lookAheadMs);
     // Reports the delay the ring applies as the latency.
     void reportLatency();
+    // User interface thread: a new softgate floor (thousandths of full gain)
+    // the gate rests at now. A resting gate, or one with nothing to trigger
+    // it, takes it at once instead of at its next release.
+    void restAtFloor(double softgate);
 
     // Any thread: a copy of program `index`, read word by word.
     GateProgram program(int index) const { return programs[index].load(); }
-
-    // Working values (parameters in raw units), read once per block.
-    Relaxed<float> thresholdAmplitude;
-    Relaxed<float> threshold;
-    Relaxed<float> attack;
-    Relaxed<float> hold;
-    Relaxed<float> release;
-    Relaxed<float> triggerSource;
-    Relaxed<float> gateNumber;
-    Relaxed<float> triggerFilter;
-    Relaxed<std::uint32_t> lookAhead;
-    Relaxed<std::int32_t> zoom;
-    Relaxed<float> softgate;
-    Relaxed<float> releaseCurve;
 
     // Editor flags and state kept per instance.
     Relaxed<std::uint16_t> curveChanged;

@@ -1,16 +1,12 @@
-// The look-ahead time: the per-user setting behind the "Look Ahead" menu.
+// The look-ahead time: the per-user setting behind the editor's "Look Ahead"
+// menu.
 #pragma once
 
 #include <cstdint>
 
-#include "resources/ContextMenu.h"
-
-// The time a menu command selects; false for any other command id.
-bool lookAheadForCommand(int commandId, std::uint32_t& lookAheadMs);
-
-// The command whose item carries the check mark for a time, or 0 when no
-// item matches it (a stored time no item offers).
-int checkedLookAheadCommand(std::uint32_t lookAheadMs);
+// The times the editor offers, in ms, in its menu's order. Stored times
+// may be others: each is used as it is.
+inline constexpr std::uint32_t kLookAheadTimes[] = {0, 5, 10};
 
 // The stored setting; false when there is none or it cannot be read or
 // parsed. Never fails in any other way.

@@ -1,9 +1,11 @@
-// The parameters: indices, the program record and the one table that says,
-// row by row, what each parameter is called, what unit it is read in, which
-// raw values the editor produces, how a value reads to a musician and which
-// field of a program record holds it. The effect's setter and program
-// selection, the editor's texts and lists and the renderer's --set all read
-// this table (header only: the renderer links none of the plug-in's code).
+// The parameters: indices, the working values, the program record and the
+// one table that says, row by row, what each parameter is called, what unit
+// it is read in, which working value and which field of a program record
+// hold it, what a new instance starts from, which raw values the editor
+// produces and how a value reads to a musician. The effect's getter, setter
+// and program selection, the editor's texts and lists and the renderer's
+// --set all read this table (header only: the renderer links none of the
+// plug-in's code).
 //
 // Values travel in their own units (raw values). The host sees them as raw
 // value / 1000, in getParameter and in automation alike (core/HostValue.h),
@@ -15,6 +17,7 @@
 
 #include "core/Vst2.h"
 #include "engine/ParameterUnits.h"
+#include "engine/Relaxed.h"
 
 enum ParameterIndex : int {
     paramThreshold = 0,      // dB below full scale, shown as minus the value
@@ -44,6 +47,24 @@ struct GateProgram {
     float releaseCurve;
     float triggerFilter;
     char name[kVstMaxProgNameLen];
+};
+
+// The working values: the parameters in their own units, with the threshold
+// as an amplitude and the look-ahead time beside them. Each is one word that
+// the setter stores and the engine reads once per block.
+struct WorkingValues {
+    Relaxed<float> thresholdAmplitude;
+    Relaxed<float> threshold;
+    Relaxed<float> attack;
+    Relaxed<float> hold;
+    Relaxed<float> release;
+    Relaxed<float> triggerSource;
+    Relaxed<float> gateNumber;
+    Relaxed<float> triggerFilter;
+    Relaxed<std::uint32_t> lookAhead;  // ms
+    Relaxed<std::int32_t> zoom;
+    Relaxed<float> softgate;
+    Relaxed<float> releaseCurve;
 };
 
 // The integer part of a float, saturated to the 32-bit range; NaN gives 0.
@@ -116,38 +137,55 @@ struct ProgramField {
 // leaves the working value alone when the program is selected.
 constexpr float kKeepMarker = 999.0f;
 
+// Where an instance keeps a parameter's working value: a float word or a
+// whole-number word (set from the integer part of the value); neither for
+// the spare.
+struct WorkingPlace {
+    Relaxed<float> WorkingValues::*real = nullptr;
+    Relaxed<std::int32_t> WorkingValues::*whole = nullptr;
+};
+
 struct ParameterInfo {
     const char* name;       // as the renderer's --set names it
     const char* hostName;   // as hosts list it: at most kVstMaxParamStrLen - 1 characters
     const char* unit;       // the unit a value is shown and read in ("" none)
     ParameterKind kind;
+    float initial;          // a new instance's working value until it selects its first program
+                            // (trigger source and gate number: the instance's gate number instead)
+    WorkingPlace working;
+    ProgramField field;
     float editorMin;        // the raw values the editor produces
     float editorMax;
     float editorStep;       // between them; 0: any fraction
     const char* const* names = nullptr;  // choice: one per raw value 0 .. count - 1
     int nameCount = 0;
-    ProgramField field = {};
     float editorAfterMin = 0.0f;  // when not 0: the editor's next value above editorMin
 };
 
 // Rows in index order.
 inline constexpr ParameterInfo parameterTable[paramCount] = {
-    {"threshold", "Thresh", "dB", ParameterKind::level, 1.0f, 60.0f, 0.0f, nullptr, 0, {&GateProgram::threshold}},
-    {"attack", "Attack", "ms", ParameterKind::attackCode, 0.0f, 69.0f, 1.0f, nullptr, 0, {&GateProgram::attack}},
-    {"hold", "Hold", "ms", ParameterKind::time, 0.0f, 600.0f, 1.0f, nullptr, 0, {&GateProgram::hold}},
-    {"release", "Release", "ms", ParameterKind::time, 20.0f, 900.0f, 1.0f, nullptr, 0, {&GateProgram::release}},
-    {"source", "Trigger", "", ParameterKind::triggerSource, 0.0f, float(kTriggerSourceNone), 1.0f, nullptr, 0,
-     {&GateProgram::triggerSource, nullptr, true}},
-    {"gate", "Gate", "", ParameterKind::gateNumber, 0.0f, float(kGateSlots - 1), 1.0f, nullptr, 0,
-     {&GateProgram::gateNumber, nullptr, true}},
-    {"zoom", "Zoom", "", ParameterKind::whole, 1.0f, 16.0f, 1.0f, nullptr, 0, {nullptr, &GateProgram::zoom}},
-    {"softgate", "Floor", "", ParameterKind::floor, 0.0f, float(kSoftgateHighestStep * kSoftgateStep),
-     float(kSoftgateStep), nullptr, 0, {&GateProgram::softgate}, float(kSoftgateLowestStep * kSoftgateStep)},
-    {"curve", "Curve", "", ParameterKind::choice, 0.0f, float(std::size(kReleaseCurveNames) - 1), 1.0f,
-     kReleaseCurveNames, int(std::size(kReleaseCurveNames)), {&GateProgram::releaseCurve}},
-    {"filter", "Filter", "", ParameterKind::choice, 0.0f, float(std::size(kTriggerFilterNames) - 1), 1.0f,
-     kTriggerFilterNames, int(std::size(kTriggerFilterNames)), {&GateProgram::triggerFilter}},
-    {"spare", "Spare", "", ParameterKind::spare, 0.0f, 0.0f, 0.0f},
+    {"threshold", "Thresh", "dB", ParameterKind::level, 10.0f, {&WorkingValues::threshold}, {&GateProgram::threshold},
+     1.0f, 60.0f, 0.0f},
+    {"attack", "Attack", "ms", ParameterKind::attackCode, 0.0f, {&WorkingValues::attack}, {&GateProgram::attack},
+     0.0f, 69.0f, 1.0f},
+    {"hold", "Hold", "ms", ParameterKind::time, 0.0f, {&WorkingValues::hold}, {&GateProgram::hold}, 0.0f, 600.0f, 1.0f},
+    {"release", "Release", "ms", ParameterKind::time, 250.0f, {&WorkingValues::release}, {&GateProgram::release},
+     20.0f, 900.0f, 1.0f},
+    {"source", "Trigger", "", ParameterKind::triggerSource, 0.0f, {&WorkingValues::triggerSource},
+     {&GateProgram::triggerSource, nullptr, true}, 0.0f, float(kTriggerSourceNone), 1.0f},
+    {"gate", "Gate", "", ParameterKind::gateNumber, 0.0f, {&WorkingValues::gateNumber},
+     {&GateProgram::gateNumber, nullptr, true}, 0.0f, float(kGateSlots - 1), 1.0f},
+    {"zoom", "Zoom", "", ParameterKind::whole, 1.0f, {nullptr, &WorkingValues::zoom}, {nullptr, &GateProgram::zoom},
+     1.0f, 16.0f, 1.0f},
+    {"softgate", "Floor", "", ParameterKind::floor, 0.0f, {&WorkingValues::softgate}, {&GateProgram::softgate}, 0.0f,
+     float(kSoftgateHighestStep * kSoftgateStep), float(kSoftgateStep), nullptr, 0,
+     float(kSoftgateLowestStep * kSoftgateStep)},
+    {"curve", "Curve", "", ParameterKind::choice, 0.0f, {&WorkingValues::releaseCurve}, {&GateProgram::releaseCurve},
+     0.0f, float(std::size(kReleaseCurveNames) - 1), 1.0f, kReleaseCurveNames, int(std::size(kReleaseCurveNames))},
+    {"filter", "Filter", "", ParameterKind::choice, 0.0f, {&WorkingValues::triggerFilter},
+     {&GateProgram::triggerFilter}, 0.0f, float(std::size(kTriggerFilterNames) - 1), 1.0f, kTriggerFilterNames,
+     int(std::size(kTriggerFilterNames))},
+    {"spare", "Spare", "", ParameterKind::spare, 0.0f, {}, {}, 0.0f, 0.0f, 0.0f},
 };
 
 // Hosts hand kVstMaxParamStrLen bytes for a parameter's name and unit.
@@ -167,8 +205,40 @@ static_assert([] {
     return fitsHostText(kOwnSourceWord);
 }(), "every host name, unit and short word fits the host's parameter text");
 
+// Every parameter but the spare has a working value of its own.
+static_assert([] {
+    for (int a = 0; a < paramCount; ++a) {
+        const WorkingPlace& p = parameterTable[a].working;
+        if ((p.real != nullptr || p.whole != nullptr) != (parameterTable[a].kind != ParameterKind::spare))
+            return false;
+        for (int b = 0; b < a; ++b) {
+            const WorkingPlace& q = parameterTable[b].working;
+            if ((p.real != nullptr && p.real == q.real) || (p.whole != nullptr && p.whole == q.whole))
+                return false;
+        }
+    }
+    return true;
+}(), "each parameter but the spare has its own working value");
+
 // A parameter's value in a program record.
 inline float programValue(const GateProgram& p, int index) {
     const ProgramField& f = parameterTable[index].field;
     return f.real != nullptr ? p.*f.real : f.whole != nullptr ? float(p.*f.whole) : 0.0f;
+}
+
+// A parameter's working value; 0 for the spare.
+inline float workingValue(const WorkingValues& w, int index) {
+    const WorkingPlace& place = parameterTable[index].working;
+    if (place.real != nullptr)
+        return (w.*place.real).load();
+    return place.whole != nullptr ? float((w.*place.whole).load()) : 0.0f;
+}
+// A parameter's working value set to a raw value, in one store (a whole-number
+// word takes its integer part); nothing for the spare.
+inline void setWorkingValue(WorkingValues& w, int index, float value) {
+    const WorkingPlace& place = parameterTable[index].working;
+    if (place.real != nullptr)
+        (w.*place.real).store(value);
+    else if (place.whole != nullptr)
+        (w.*place.whole).store(truncateToInt32(value));
 }

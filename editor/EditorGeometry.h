@@ -51,9 +51,9 @@ constexpr Rect waveOnWindow{175, 13, 175 + kWaveColumns, 13 + kWaveRows};
 // Gate state display: 13 x 257 at (328, 13), columns 122..134 of compositeDC.
 constexpr Rect gateStateOnWindow{328, 13, 341, 270};
 constexpr int kGateStateColumn = kWaveColumns;
-constexpr int kGateStateWidth = 13;
-constexpr int kGateStateRows = 257;
-constexpr int kGateStateCentreRow = 128;  // window row 141
+constexpr int kGateStateWidth = gateStateOnWindow.right - gateStateOnWindow.left;
+constexpr int kGateStateRows = gateStateOnWindow.bottom - gateStateOnWindow.top;
+constexpr int kGateStateCentreRow = kGateStateRows / 2;  // 128, window row 141
 
 constexpr Rect helpMarkRect{303, 182, 319, 198};
 
@@ -63,9 +63,8 @@ constexpr int kWaveMaskWidth = kWaveColumns + 1, kWaveMaskHeight = kWaveRows;
 constexpr int kCompositeWidth = 170, kCompositeHeight = 257;
 constexpr int kParamViewWidth = 200, kParamViewHeight = 83;
 
-// The faders: left edge, handle centre row at the minimum, width, travel and
-// value range (from the fader's scale, core/FaderScales.h); the speaker
-// button's rectangle.
+// A fader's place: left edge, handle centre row at the minimum, width,
+// travel and value range (from the fader's scale, core/FaderScales.h).
 struct FaderPlace {
     int left;
     int top;
@@ -74,23 +73,46 @@ struct FaderPlace {
     float minimum;
     float maximum;
 };
-constexpr FaderPlace faderPlace(int left, int top, int width, float travel, const FaderScale& scale) {
-    return {left, top, width, travel, scale.minimum(), scale.maximum()};
-}
-constexpr FaderPlace thresholdFaderPlace = faderPlace(25, 118, 19, 104.0f, thresholdFaderScale);
-constexpr FaderPlace attackFaderPlace = faderPlace(66, 118, 19, 104.0f, attackFaderScale);
-constexpr FaderPlace holdFaderPlace = faderPlace(100, 118, 19, 104.0f, holdFaderScale);
-constexpr FaderPlace releaseFaderPlace = faderPlace(134, 118, 19, 89.0f, releaseFaderScale);
-constexpr FaderPlace zoomFaderPlace = faderPlace(304, 222, 13, 39.0f, zoomFaderScale);
-constexpr Rect speakerButtonRect{42, 250, 57, 273};
 
-// The regions of the skin that the code restores from it (inclusive ranges
-// in the text of each comment, exclusive rectangles here).
-constexpr Rect thresholdTrack{25, 102, 44, 240};  // x 25..43, y 102..239
-constexpr Rect attackTrack{66, 102, 85, 240};
-constexpr Rect holdTrack{100, 102, 119, 240};
-constexpr Rect releaseTrack{134, 102, 153, 225};  // y 102..224
-constexpr Rect zoomTrack{304, 211, 317, 271};     // y 211..270
+// One row per fader: the value GateEffect::dragTarget holds while it is
+// dragged (kNoDrag while none is), its scale, its place, the region of the
+// skin behind its travel (an exclusive rectangle), and whether it has the
+// small 13 x 21 handle (else the 19 x 34 one). The editor makes, draws,
+// sets and reads the faders in row order; a press tries them in that order.
+struct FaderRow {
+    int dragTarget;
+    const FaderScale* scale;
+    FaderPlace place;
+    Rect track;
+    bool smallHandle;
+};
+constexpr FaderRow faderRow(int dragTarget, const FaderScale& scale, int left, int top, int width, float travel,
+                            Rect track, bool smallHandle) {
+    return {dragTarget, &scale, {left, top, width, travel, scale.minimum(), scale.maximum()}, track, smallHandle};
+}
+enum FaderIndex : int { faderThreshold, faderAttack, faderHold, faderRelease, faderZoom, kFaderCount };
+constexpr int kNoDrag = 0;
+inline constexpr FaderRow faderRows[kFaderCount] = {
+    faderRow(1, thresholdFaderScale, 25, 118, 19, 104.0f, {25, 102, 44, 240}, false),  // x 25..43, y 102..239
+    faderRow(2, attackFaderScale, 66, 118, 19, 104.0f, {66, 102, 85, 240}, false),
+    faderRow(3, holdFaderScale, 100, 118, 19, 104.0f, {100, 102, 119, 240}, false),
+    faderRow(4, releaseFaderScale, 134, 118, 19, 89.0f, {134, 102, 153, 225}, false),  // y 102..224
+    faderRow(5, zoomFaderScale, 304, 222, 13, 39.0f, {304, 211, 317, 271}, true),       // x 304..316, y 211..270
+};
+// The row of the fader being dragged, or -1 for none.
+constexpr int faderDragged(int dragTarget) {
+    for (int k = 0; k < kFaderCount; ++k)
+        if (dragTarget != kNoDrag && faderRows[k].dragTarget == dragTarget)
+            return k;
+    return -1;
+}
+inline constexpr const FaderPlace& thresholdFaderPlace = faderRows[faderThreshold].place;
+inline constexpr const FaderPlace& attackFaderPlace = faderRows[faderAttack].place;
+inline constexpr const FaderPlace& holdFaderPlace = faderRows[faderHold].place;
+inline constexpr const FaderPlace& releaseFaderPlace = faderRows[faderRelease].place;
+inline constexpr const FaderPlace& zoomFaderPlace = faderRows[faderZoom].place;
+
+constexpr Rect speakerButtonRect{42, 250, 57, 273};
 
 // The two lists (their closed boxes; the lists themselves are windows).
 constexpr Rect triggerListRect{60, 249, 122, 269};

@@ -14,52 +14,38 @@
 #include "core/FaderScales.h"
 #include "core/GateEffect.h"
 #include "core/HostValue.h"
+#include "core/PluginFacts.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorSkin.h"
 #include "editor/GateEditor.h"
+#include "editor/LookAheadMenu.h"
+#include "editor/ListItemStyle.h"
 #include "editor/WaveView.h"
+#include "generated/Version.h"
 
 using namespace geometry;
 
 namespace {
-
-// dragTarget values: 0 none, then the faders in press order.
-enum DragTarget : int { noDrag, thresholdDrag, attackDrag, holdDrag, releaseDrag, zoomDrag };
 
 // Click areas on the skin, inclusive bounds.
 struct ClickArea {
     int left, right, top, bottom;
     bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
 };
-constexpr ClickArea helpMarkArea{303, 318, 182, 197};
+// The help mark answers over its whole rectangle; the gate state display
+// leaves out its top and bottom rows.
+constexpr ClickArea helpMarkArea{helpMarkRect.left, helpMarkRect.right - 1, helpMarkRect.top, helpMarkRect.bottom - 1};
 constexpr ClickArea waveViewArea{176, 295, 14, 268};
-constexpr ClickArea gateStateArea{328, 340, 14, 268};
+constexpr ClickArea gateStateArea{gateStateOnWindow.left, gateStateOnWindow.right - 1, gateStateOnWindow.top + 1,
+                                  gateStateOnWindow.bottom - 2};
 constexpr ClickArea curveButtonArea{133, 154, 228, 240};
 
 // The gate state display's centre row on the window: softgate 0 there, each
-// row away from it 1000 / 128 more; below 25 counts as none.
-constexpr int kSoftgateCentreRow = 141;
-constexpr double kSoftgatePerRow = 7.8125;
-constexpr double kSoftgateSmallest = 25.0;
+// row away from it one softgate step more; fewer rows than the lowest step
+// count as none.
+constexpr int kSoftgateCentreRow = gateStateOnWindow.top + kGateStateCentreRow;
 
-constexpr const char kInfoText[] = "Hushwarden version 2.3\n\nVST PlugIn Technology by Steinberg";
-
-const FaderScale& scaleOf(int target) {
-    switch (target) {
-    case attackDrag: return attackFaderScale;
-    case holdDrag: return holdFaderScale;
-    case releaseDrag: return releaseFaderScale;
-    case zoomDrag: return zoomFaderScale;
-    default: return thresholdFaderScale;
-    }
-}
-
-// List item colours.
-constexpr Colour kLitAvailable{0, 100, 0};
-constexpr Colour kLitUnavailable{100, 0, 0};
-constexpr Colour kGround{0, 0, 0};
-constexpr Colour kInk{255, 255, 255};
-constexpr Colour kGreyInk{90, 90, 90};
+constexpr const char kInfoText[] = HW_PRODUCT_NAME " version " HW_SHOWN_VERSION "\n\n" HW_CREDIT_LINE;
 
 }  // namespace
 
@@ -78,19 +64,10 @@ void GateEditor::tellHost(VstInt32 opcode, VstInt32 index, float opt) {
     });
 }
 
-void GateEditor::sendFader(int target) {
-    float v = 0.0f;
-    switch (target) {
-    case thresholdDrag: v = state.thresholdFader->getValue(); break;
-    case attackDrag: v = state.attackFader->getValue(); break;
-    case holdDrag: v = state.holdFader->getValue(); break;
-    case releaseDrag: v = state.releaseFader->getValue(); break;
-    case zoomDrag: v = state.zoomFader->getValue(); break;
-    default: return;
-    }
-    const FaderScale& scale = scaleOf(target);
+void GateEditor::sendFader(int row) {
+    const FaderScale& scale = *faderRows[row].scale;
     // The threshold amplitude follows in the setter, at once.
-    send(scale.parameter, scale.parameterFor(v));
+    send(scale.parameter, scale.parameterFor(state.faders[row]->getValue()));
 }
 
 void GateEditor::mouseDown(int x, int y, unsigned) {
@@ -98,21 +75,18 @@ void GateEditor::mouseDown(int x, int y, unsigned) {
         return;
     GateEffect& e = *gate;
     // A press starts afresh: a drag whose release never arrived ends here.
-    e.dragTarget = noDrag;
+    e.dragTarget = kNoDrag;
     // Faders first; the areas do not overlap, so at most one acts.
-    auto tryFader = [&](auto* fader, int target) {
+    for (int k = 0; k < kFaderCount; ++k) {
+        FaderControl* fader = state.faders[k].get();
         if (fader == nullptr)
-            return false;
-        if (!fader->grab(x, y) && !fader->fineStep(x, y, scaleOf(target).fineStep))
-            return false;
-        e.dragTarget = target;
-        sendFader(target);
-        return true;
-    };
-    if (tryFader(state.thresholdFader.get(), thresholdDrag) || tryFader(state.attackFader.get(), attackDrag) ||
-        tryFader(state.holdFader.get(), holdDrag) || tryFader(state.releaseFader.get(), releaseDrag) ||
-        tryFader(state.zoomFader.get(), zoomDrag))
+            continue;
+        if (!fader->grab(x, y) && !fader->fineStep(x, y, faderRows[k].scale->fineStep))
+            continue;
+        e.dragTarget = faderRows[k].dragTarget;
+        sendFader(k);
         return;
+    }
 
     // The press lands on a hidden button too; only a visible one listens.
     if (state.speakerButton != nullptr && state.speakerButton->press(x, y) && state.speakerButton->isVisible()) {
@@ -131,24 +105,19 @@ void GateEditor::mouseDown(int x, int y, unsigned) {
     }
     WindowServices& ws = windowServices();
     if (gateStateArea.contains(x, y)) {
-        double softgate = std::abs(double(kSoftgateCentreRow - y)) * kSoftgatePerRow;
-        if (softgate < kSoftgateSmallest)
-            softgate = 0.0;
-        // A resting gate, or one with nothing to trigger it, takes the new
-        // floor at once instead of at its next release.
-        if (e.engine.envelopeState.load() == Closed || truncateToInt32(e.triggerSource.load()) == kTriggerSourceNone)
-            e.engine.gateGain.store(float(softgate / 1000.0));
+        const int steps = std::abs(kSoftgateCentreRow - y);
+        const double softgate = steps < kSoftgateLowestStep ? 0.0 : double(steps) * kSoftgateStep;
+        e.restAtFloor(softgate);
         ws.invalidate(state.editorWindow, paramViewRect);
         send(paramSoftgate, float(softgate));
         return;
     }
     if (curveButtonArea.contains(x, y)) {
-        // Linear, logarithmic, soft and round again; a host value outside
-        // 0..2 comes back into the cycle.
-        const std::int64_t next = (std::int64_t(truncateToInt32(e.releaseCurve.load())) + 1) % 3;
+        // Linear, logarithmic, soft and round again.
+        const int next = nextReleaseCurve(truncateToInt32(e.releaseCurve.load()));
         ws.invalidate(state.editorWindow, paramViewRect);
         ws.invalidate(state.editorWindow, curveButtonRect);
-        send(paramReleaseCurve, float(next < 0 ? next + 3 : next));
+        send(paramReleaseCurve, float(next));
     }
 }
 
@@ -163,29 +132,11 @@ void GateEditor::mouseMove(int x, int y, unsigned keys) {
     }
     if (keys != keyLeftButton)
         return;
-    switch (e.dragTarget) {
-    case thresholdDrag:
-        if (state.thresholdFader != nullptr)
-            state.thresholdFader->drag(x, y), sendFader(thresholdDrag);
-        break;
-    case attackDrag:
-        if (state.attackFader != nullptr)
-            state.attackFader->drag(x, y), sendFader(attackDrag);
-        break;
-    case holdDrag:
-        if (state.holdFader != nullptr)
-            state.holdFader->drag(x, y), sendFader(holdDrag);
-        break;
-    case releaseDrag:
-        if (state.releaseFader != nullptr)
-            state.releaseFader->drag(x, y), sendFader(releaseDrag);
-        break;
-    case zoomDrag:
-        if (state.zoomFader != nullptr)
-            state.zoomFader->drag(x, y), sendFader(zoomDrag);
-        break;
-    default: break;
-    }
+    const int k = faderDragged(e.dragTarget);
+    if (k < 0 || state.faders[k] == nullptr)
+        return;
+    state.faders[k]->drag(x, y);
+    sendFader(k);
 }
 
 void GateEditor::mouseUp(int, int, unsigned) {
@@ -194,7 +145,7 @@ void GateEditor::mouseUp(int, int, unsigned) {
     if (state.speakerButton != nullptr)
         state.speakerButton->setPressed(0);
     gate->listenTrigger.store(0);
-    gate->dragTarget = noDrag;
+    gate->dragTarget = kNoDrag;
 }
 
 void GateEditor::contextMenu(int screenX, int screenY) {
@@ -217,7 +168,9 @@ void GateEditor::command(int commandId) {
     if (!isOpen())
         return;
     const VstInt32 latencyBefore = gate->getInitialDelay();
-    if (gate->lookAheadMenuCommand(commandId)) {
+    std::uint32_t lookAheadMs = 0;
+    if (lookAheadForCommand(commandId, lookAheadMs)) {
+        gate->chooseLookAhead(lookAheadMs);
         checkLookAheadItem();
         // Hosts read the latency again when told that it changed.
         if (gate->getInitialDelay() != latencyBefore)
@@ -267,17 +220,16 @@ void GateEditor::drawListItem(int listId, const ListItemDrawing& d) {
     char text[64];
     if (ws.listItemText(list, d.item, text, sizeof text) < 0)
         return;
-    Colour ground = kGround, ink = kInk;
+    Colour ground = listItem::ground, ink = listItem::ink;
     if (listId == kTriggerListId) {
         const bool available = d.item == kTriggerSourceNone || ws.listCount(list) == 1 ||
                                e.isGateSlotTaken(d.item) != 0;
-        ground = d.highlighted ? (available ? kLitAvailable : kLitUnavailable) : kGround;
-        ink = available ? kInk : kGreyInk;
+        ground = d.highlighted ? (available ? listItem::litAvailable : listItem::litUnavailable) : listItem::ground;
+        ink = available ? listItem::ink : listItem::greyInk;
     } else {
         const bool internal = e.triggerSource.load() == e.gateNumber.load();
-        ground = internal && d.highlighted ? kLitAvailable : kGround;
-        ink = internal ? kInk : kGreyInk;
+        ground = internal && d.highlighted ? listItem::litAvailable : listItem::ground;
+        ink = internal ? listItem::ink : listItem::greyInk;
     }
-    const Rect& r = d.itemRect;
-    d.surface->drawTextOpaqueClipped(text, 6, (r.top + r.bottom - 14) / 2, r, skin->valueFont, ink, ground);
+    listItem::drawText(*d.surface, text, d.itemRect, skin->valueFont, ink, ground);
 }

@@ -6,8 +6,9 @@
 #include "editor/EditorSkin.h"
 #include "editor/EditorState.h"
 #include "editor/GateViews.h"
+#include "editor/ListItemStyle.h"
 #include "editor/WaveView.h"
-#include "platform/headless/HeadlessWindow.h"
+#include "platform/MemoryCanvas.h"
 #include "platform/widgets/DropListPopup.h"
 
 using namespace geometry;
@@ -15,27 +16,26 @@ using namespace geometry;
 namespace {
 
 // A closed drop-down list as the software widgets draw it, with the
-// selected item drawn by the editor's item rule (text at x 6 of the box,
-// centred on a 14-pixel line, the field filled behind it).
+// selected item drawn in the field by the editor's item rule.
 void drawClosedList(Surface& s, const EditorSkin& skin, const Rect& box, const char* text, Colour ink,
                     bool enabled) {
     Surface field(box.width(), box.height());
     widgets::DropListBox::draw(field, box.width(), box.height(), enabled);
     const Rect item = widgets::DropListBox::fieldRect(box.width(), box.height());
-    field.drawTextOpaqueClipped(text, 6, (item.top + item.bottom - 14) / 2, item, skin.valueFont, ink, {0, 0, 0});
+    listItem::drawText(field, text, item, skin.valueFont, ink, listItem::ground);
     s.copyFrom(box.left, box.top, box.width(), box.height(), field, 0, 0);
 }
 
 void drawLists(GateEffect& e, Surface& s, const EditorSkin& skin) {
     char text[32];
     triggerSourceText(text, sizeof text, e.triggerSource.load(), e.gateNumber.load());
-    drawClosedList(s, skin, triggerListRect, text, {255, 255, 255}, true);
+    drawClosedList(s, skin, triggerListRect, text, listItem::ink, true);
 
     const std::int32_t filter = truncateToInt32(e.triggerFilter.load());
     const bool internal = e.triggerSource.load() == e.gateNumber.load();
     const int filters = int(std::size(kTriggerFilterNames));
     drawClosedList(s, skin, filterListRect, filter >= 0 && filter < filters ? kTriggerFilterNames[filter] : "",
-                   internal ? Colour{255, 255, 255} : Colour{90, 90, 90}, internal);
+                   internal ? listItem::ink : listItem::greyInk, internal);
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ bool renderEditorImage(GateEffect& effect, Surface& out) {
     const EditorSkin& skin = *editorSkin();
     bool ok = false;
     {
-        HeadlessWindow window(kWindowWidth, kWindowHeight);
+        MemoryCanvas window(kWindowWidth, kWindowHeight);
         EditorState state;
         state.window = &window;
         if (window.surface.valid() && createSurfaces(state, skin)) {

@@ -5,7 +5,7 @@
 
 #include "core/ModuleHandle.h"
 #include "editor/SkinBitmaps.h"
-#include "platform/ProcessLock.h"
+#include "platform/SharedLifetime.h"
 
 void buildGlowTables(EditorSkin& s) {
     for (int x = 0; x < kGlowColumns; ++x)
@@ -18,11 +18,12 @@ void buildGlowTables(EditorSkin& s) {
 
 namespace {
 
-// Both change only under the process lock. The pointer is also read
-// without it, by the holders while they draw; it stays put while any holder
-// remains, and the release order hands them the finished skin.
+// The pointer changes only under the process lock, as the holders come and
+// go. It is also read without it, by the holders while they draw; it stays
+// put while any holder remains, and the release order hands them the
+// finished skin.
 std::atomic<EditorSkin*> sharedSkin{nullptr};
-int editorCount = 0;
+SharedLifetime skinHolders;
 
 EditorSkin* createSkin() {
     EditorSkin* s = new (std::nothrow) EditorSkin;
@@ -49,31 +50,23 @@ EditorSkin* createSkin() {
 
 EditorSkin* editorSkin() { return sharedSkin.load(std::memory_order_acquire); }
 
-int openEditorCount() {
-    ProcessLock lock;
-    return editorCount;
-}
+int openEditorCount() { return skinHolders.users(); }
 
 bool acquireEditorSkin() {
-    ProcessLock lock;
-    if (editorCount == 0) {
+    return skinHolders.acquire([] {
         EditorSkin* skin = createSkin();
         if (skin == nullptr)
             return false;
         sharedSkin.store(skin, std::memory_order_release);
-    }
-    ++editorCount;
-    return true;
+        return true;
+    });
 }
 
 void releaseEditorSkin() {
-    ProcessLock lock;
-    if (editorCount == 0)
-        return;
-    if (--editorCount == 0) {
+    skinHolders.release([] {
         delete sharedSkin.load(std::memory_order_relaxed);
         sharedSkin.store(nullptr, std::memory_order_release);
-    }
+    });
 }
 
 void applyGlow(const EditorSkin& skin, Surface& target, int left, int top) {

@@ -8,22 +8,15 @@
 
 using namespace geometry;
 
-namespace {
-
-template <class Control>
-std::unique_ptr<Control> makeFader(EditorState& s, const Surface& handle, const EditorSkin& skin, const FaderPlace& p) {
-    return std::unique_ptr<Control>(new (std::nothrow) Control(s.window, &handle, &skin.skinDC, p.left, p.top,
-                                                               p.minimum, p.maximum, p.travel, p.width));
-}
-
-}  // namespace
-
 void createControls(EditorState& s, const EditorSkin& skin) {
-    s.thresholdFader = makeFader<Fader>(s, skin.faderHandleBitmap, skin, thresholdFaderPlace);
-    s.attackFader = makeFader<Fader>(s, skin.faderHandleBitmap, skin, attackFaderPlace);
-    s.holdFader = makeFader<Fader>(s, skin.faderHandleBitmap, skin, holdFaderPlace);
-    s.releaseFader = makeFader<Fader>(s, skin.faderHandleBitmap, skin, releaseFaderPlace);
-    s.zoomFader = makeFader<SmallFader>(s, skin.smallHandleBitmap, skin, zoomFaderPlace);
+    for (int k = 0; k < kFaderCount; ++k) {
+        const FaderRow& r = faderRows[k];
+        const FaderPlace& p = r.place;
+        const FaderShape& shape = r.smallHandle ? smallFaderShape : largeFaderShape;
+        const Surface& handle = r.smallHandle ? skin.smallHandleBitmap : skin.faderHandleBitmap;
+        s.faders[k].reset(new (std::nothrow) FaderControl(shape, s.window, &handle, &skin.skinDC, p.left, p.top,
+                                                          p.minimum, p.maximum, p.travel, p.width));
+    }
     const Rect b = speakerButtonRect;
     s.speakerButton.reset(new (std::nothrow) BitmapButton(s.window, &skin.speakerPressedBitmap, &skin.speakerBitmap,
                                                           &skin.skinDC, b.left, b.top, b.width(), b.height()));
@@ -49,26 +42,20 @@ void releaseEditorState(EditorState& s) {
     s.paramViewDC.release();
     s.compositeDC.release();
     s.waveMaskDC.release();
-    s.thresholdFader.reset();
-    s.attackFader.reset();
-    s.holdFader.reset();
-    s.releaseFader.reset();
-    s.zoomFader.reset();
+    for (std::unique_ptr<FaderControl>& f : s.faders)
+        f.reset();
     s.speakerButton.reset();
 }
 
 void updateControls(GateEffect& effect, EditorState& s) {
     // A negative value (a parameter beyond the fader's top, or a negative
     // threshold or zoom) puts the fader at the bottom end of its range.
-    auto set = [](auto& fader, std::int64_t v) {
-        if (fader != nullptr)
-            fader->setValue(v < 0 ? 3.0e38f : float(v));
-    };
-    set(s.thresholdFader, thresholdFaderScale.valueFor(effect.threshold.load()));
-    set(s.attackFader, attackFaderScale.valueFor(effect.attack.load()));
-    set(s.holdFader, holdFaderScale.valueFor(effect.hold.load()));
-    set(s.releaseFader, releaseFaderScale.valueFor(effect.release.load()));
-    set(s.zoomFader, effect.zoom.load());
+    for (int k = 0; k < kFaderCount; ++k) {
+        const FaderScale& scale = *faderRows[k].scale;
+        const std::int64_t v = scale.valueFor(effect.rawParameter(scale.parameter));
+        if (s.faders[k] != nullptr)
+            s.faders[k]->setValue(v < 0 ? 3.0e38f : float(v));
+    }
 
     const bool internal = effect.triggerSource.load() == effect.gateNumber.load();
     if (s.speakerButton != nullptr)

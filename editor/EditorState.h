@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "editor/BitmapButton.h"
+#include "editor/EditorGeometry.h"
 #include "editor/Fader.h"
 #include "platform/Window.h"
 #include "platform/WindowServices.h"
@@ -33,11 +34,8 @@ struct EditorState {
     Surface waveMaskDC;    // 123 x 256: white ground, input strokes in black
 
     // Absent when they could not be made; whatever uses them skips them then.
-    std::unique_ptr<Fader> thresholdFader;
-    std::unique_ptr<Fader> attackFader;
-    std::unique_ptr<Fader> holdFader;
-    std::unique_ptr<Fader> releaseFader;
-    std::unique_ptr<SmallFader> zoomFader;
+    // The faders in the order of geometry::faderRows.
+    std::unique_ptr<FaderControl> faders[geometry::kFaderCount];
     std::unique_ptr<BitmapButton> speakerButton;
 
 };

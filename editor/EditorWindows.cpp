@@ -4,6 +4,7 @@
 
 #include "editor/EditorSkin.h"
 #include "platform/ProcessLock.h"
+#include "platform/SharedLifetime.h"
 
 namespace {
 
@@ -14,48 +15,44 @@ struct Slot {
 };
 
 // Both under the process lock: editors open on the user interface thread,
-// but an effect closes its editor on whatever thread deletes it.
-int openEditors = 0;
+// but an effect closes its editor on whatever thread deletes it. The open
+// editors hold the window class; the last one takes its windows with it.
+SharedLifetime openEditors;
 std::vector<Slot> windowList;
+
+bool makeEditorClass() { return windowServices().acquireWindowKind(editorWindowKind); }
+
+void releaseEditorClass() {
+    WindowServices& ws = windowServices();
+    // Taken out of the list first: a destruction may come back here.
+    std::vector<Slot> slots;
+    slots.swap(windowList);
+    for (const Slot& s : slots)
+        if (s.window != 0 && ws.isWindowOfKind(editorWindowKind, s.window))
+            ws.destroyWindow(s.window);
+    ws.releaseWindowKind(editorWindowKind);
+}
 
 }  // namespace
 
-int openEditorWindowCount() {
-    ProcessLock lock;
-    return openEditors;
-}
+int openEditorWindowCount() { return openEditors.users(); }
 
 bool acquireEditorWindowResources() {
     ProcessLock lock;
-    WindowServices& ws = windowServices();
-    if (openEditors == 0) {
-        ws.initCommonControls();
-        if (!ws.registerEditorClass())
-            return false;
-    }
+    if (!openEditors.acquire(makeEditorClass))
+        return false;
     if (!acquireEditorSkin()) {
-        if (openEditors == 0)
-            ws.unregisterEditorClass();
+        openEditors.release(releaseEditorClass);
         return false;
     }
-    ++openEditors;
     return true;
 }
 
 void releaseEditorWindowResources() {
     ProcessLock lock;
-    if (openEditors == 0)
+    if (openEditors.users() == 0)
         return;
-    if (--openEditors == 0) {
-        WindowServices& ws = windowServices();
-        // Taken out of the list first: a destruction may come back here.
-        std::vector<Slot> slots;
-        slots.swap(windowList);
-        for (const Slot& s : slots)
-            if (s.window != 0 && ws.isEditorWindow(s.window))
-                ws.destroyWindow(s.window);
-        ws.unregisterEditorClass();
-    }
+    openEditors.release(releaseEditorClass);
     releaseEditorSkin();
 }
 
@@ -70,12 +67,12 @@ void recordEditorWindow(WindowHandle window, void* parent) {
         } else if (s.window != 0 && s.closed && s.parent == parent) {
             const WindowHandle covered = s.window;
             s = {};
-            if (ws.isEditorWindow(covered))
+            if (ws.isWindowOfKind(editorWindowKind, covered))
                 ws.destroyWindow(covered);
         }
     }
     for (Slot& s : windowList) {
-        if (s.window == 0 || !ws.isEditorWindow(s.window)) {
+        if (s.window == 0 || !ws.isWindowOfKind(editorWindowKind, s.window)) {
             s = {window, parent, false};
             return;
         }

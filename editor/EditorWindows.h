@@ -1,5 +1,5 @@
 // What every open editor of the process shares beyond the skin: the count of
-// open editors, the editor window class (registered by the first open, gone
+// open editors, the editor window kind (acquired by the first open, released
 // with the last close) and the list of editor windows, so that windows a
 // host left behind after effEditClose are destroyed with the last editor.
 //
@@ -19,14 +19,19 @@
 
 #include "platform/WindowServices.h"
 
+// The kind of the editor windows: the class "Hushwarden2" with the arrow,
+// the application icon and the window frame colour behind.
+inline constexpr WindowKind editorWindowKind{"Hushwarden2", WindowCursor::arrow, WindowIcon::application,
+                                             WindowBackground::frame()};
+
 int openEditorWindowCount();
 
-// Raises the count; the first editor initialises the common controls,
-// registers the class and takes the skin. False, with the count and
+// Raises the count; the first editor acquires the window kind (on Win32
+// that starts the common controls too) and takes the skin. False, with the count and
 // everything as before, when the class or the skin cannot be had.
 bool acquireEditorWindowResources();
 // Lowers the count; the last editor destroys every listed window that is
-// still an editor window of ours, unregisters the class and lets the skin go.
+// still an editor window of ours, releases the kind and lets the skin go.
 void releaseEditorWindowResources();
 
 // Stores a new editor window, made in the host's window `parent`, in the

@@ -1,6 +1,6 @@
-// The editor's vertical faders: Fader with the 19 x 34 handle (threshold,
-// attack, hold, release) and SmallFader with the 13 x 21 handle (zoom). A
-// fader holds a value, maps it to a handle position and back, answers the
+// The editor's vertical faders: one control, FaderControl, in two shapes,
+// Fader with the 19 x 34 handle (threshold, attack, hold, release) and
+// SmallFader with the 13 x 21 handle (zoom). A fader holds a value, maps it to a handle position and back, answers the
 // editor's hit tests and redraws its own strip of the window when the value
 // changes: the handle first, then the track around it restored from the
 // skin with the handle left out, so the handle never flickers.
@@ -25,14 +25,13 @@ struct FaderShape {
 inline constexpr FaderShape largeFaderShape{34, 16, 16, -15, 15, 17};
 inline constexpr FaderShape smallFaderShape{21, 11, 9, -9, 9, 9};
 
-template <const FaderShape& shape>
 class FaderControl {
 public:
     // Draws itself once, at the minimum.
-    FaderControl(WindowCanvas* window, const Surface* handle, const Surface* skin, int left, int top, float minimum,
-                 float maximum, float travel, int width)
-        : window(window), skin(skin), handle(handle), left(left), top(top), width(width), travel(travel),
-          minimum(minimum), maximum(maximum), value(minimum) {
+    FaderControl(const FaderShape& shape, WindowCanvas* window, const Surface* handle, const Surface* skin, int left,
+                 int top, float minimum, float maximum, float travel, int width)
+        : shape(&shape), window(window), skin(skin), handle(handle), left(left), top(top), width(width),
+          travel(travel), minimum(minimum), maximum(maximum), value(minimum) {
         draw();
     }
 
@@ -48,7 +47,7 @@ public:
     // A press on the handle: jumps the value to the row under the mouse.
     bool grab(int x, int y) {
         const int d = y - top;
-        if (!withinWidth(x) || d < handleOffset - shape.grabZone || d > handleOffset + shape.grabZone)
+        if (!withinWidth(x) || d < handleOffset - shape->grabZone || d > handleOffset + shape->grabZone)
             return false;
         setValue(valueAt(y));
         return true;
@@ -59,8 +58,8 @@ public:
     // A press on the track beside the handle: one step towards the press.
     bool fineStep(int x, int y, float step) {
         const int d = y - top;
-        const bool inGrab = d >= handleOffset - shape.grabZone && d <= handleOffset + shape.grabZone;
-        if (!withinWidth(x) || inGrab || d < shape.fineFrom || float(d) >= travel + float(shape.fineBeyond))
+        const bool inGrab = d >= handleOffset - shape->grabZone && d <= handleOffset + shape->grabZone;
+        if (!withinWidth(x) || inGrab || d < shape->fineFrom || float(d) >= travel + float(shape->fineBeyond))
             return false;
         setValue(valueAt(y) < value ? value - step : value + step);
         return true;
@@ -84,13 +83,13 @@ public:
         Surface* dc = window->beginDraw();
         if (dc == nullptr)
             return;
-        const int handleTop = top + handleOffset - shape.rowsAbove;
+        const int handleTop = top + handleOffset - shape->rowsAbove;
         if (handle != nullptr)
-            dc->drawBitmap(*handle, left, handleTop, width, shape.handleRows);
-        dc->excludeClip({left, handleTop, left + width, handleTop + shape.handleRows});
+            dc->drawBitmap(*handle, left, handleTop, width, shape->handleRows);
+        dc->excludeClip({left, handleTop, left + width, handleTop + shape->handleRows});
         if (skin != nullptr)
-            dc->copyFrom(left, top - shape.rowsAbove, width, shape.handleRows + int(travel), *skin, left,
-                         top - shape.rowsAbove);
+            dc->copyFrom(left, top - shape->rowsAbove, width, shape->handleRows + int(travel), *skin, left,
+                         top - shape->rowsAbove);
         dc->clearClip();
         window->endDraw(dc);
     }
@@ -101,6 +100,7 @@ public:
 private:
     bool withinWidth(int x) const { return x - left >= 0 && x - left < width; }
 
+    const FaderShape* shape;
     WindowCanvas* window;
     const Surface* skin;
     const Surface* handle;
@@ -114,5 +114,13 @@ private:
     int handleOffset = 0;
 };
 
-using Fader = FaderControl<largeFaderShape>;
-using SmallFader = FaderControl<smallFaderShape>;
+// The two shapes by name, for the places that make one kind.
+template <const FaderShape& kShape>
+class ShapedFader : public FaderControl {
+public:
+    ShapedFader(WindowCanvas* window, const Surface* handle, const Surface* skin, int left, int top, float minimum,
+                float maximum, float travel, int width)
+        : FaderControl(kShape, window, handle, skin, left, top, minimum, maximum, travel, width) {}
+};
+using Fader = ShapedFader<largeFaderShape>;
+using SmallFader = ShapedFader<smallFaderShape>;

@@ -1,31 +1,31 @@
 #include "editor/GateEditor.h"
 
-#include <cstdio>
-
 #include "resources/ContextMenu.h"
 #include "core/GateEffect.h"
 #include "core/LookAhead.h"
+#include "core/NumberText.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorSkin.h"
 #include "editor/EditorWindows.h"
 #include "editor/GateViews.h"
+#include "editor/LookAheadMenu.h"
 #include "editor/WaveView.h"
 
 using namespace geometry;
 
 namespace {
 
-// The first popup of the context menu: the "Look Ahead" submenu, a
-// separator, "Info" and "Help".
+// The first popup of the context menu, as resources/ContextMenu.h lists it.
+#define HW_MENU_SUBMENU(text, items) {MenuItem::submenu, text, 0, items},
+#define HW_MENU_END_SUBMENU
+#define HW_MENU_ITEM(text, id) {MenuItem::command, text, id, 0},
+#define HW_MENU_SEPARATOR {MenuItem::separator, nullptr, 0, 0},
 constexpr MenuItem contextMenuItems[] = {
-    {MenuItem::submenu, kLookAheadMenuText, 0, 3},
-    {MenuItem::command, lookAheadItems[0].text, lookAheadItems[0].command, 0},
-    {MenuItem::command, lookAheadItems[1].text, lookAheadItems[1].command, 0},
-    {MenuItem::command, lookAheadItems[2].text, lookAheadItems[2].command, 0},
-    {MenuItem::separator, nullptr, 0, 0},
-    {MenuItem::command, kInfoMenuText, infoCommand, 0},
-    {MenuItem::command, kHelpMenuText, helpCommand, 0},
-};
+    HW_CONTEXT_MENU_ITEMS(HW_MENU_SUBMENU, HW_MENU_END_SUBMENU, HW_MENU_ITEM, HW_MENU_SEPARATOR)};
+#undef HW_MENU_SUBMENU
+#undef HW_MENU_END_SUBMENU
+#undef HW_MENU_ITEM
+#undef HW_MENU_SEPARATOR
 
 constexpr int kTriggerListDroppedHeight = 298;
 constexpr int kFilterListDroppedHeight = 90;
@@ -64,7 +64,7 @@ bool GateEditor::open(void* parent) {
     WindowServices& ws = windowServices();
     if (!acquireEditorWindowResources())
         return false;
-    const WindowHandle window = ws.createChildWindow(parent, kWindowWidth, kWindowHeight, this);
+    const WindowHandle window = ws.createChildWindow(editorWindowKind, parent, kWindowWidth, kWindowHeight, this);
     if (window == 0) {
         // Nothing else was made: the count goes back, and with the last
         // editor the class and the skin.
@@ -100,21 +100,19 @@ bool GateEditor::open(void* parent) {
 
 void GateEditor::fillTriggerList() {
     WindowServices& ws = windowServices();
-    const std::int32_t own = truncateToInt32(gate->gateNumber.load());
+    const float ownNumber = gate->gateNumber.load();
+    const std::int32_t own = truncateToInt32(ownNumber);
     if (own >= kSyncGates || own < 0) {
         ws.listAddItem(state.triggerList, kInternalSourceText);
         ws.listSelect(state.triggerList, 0);
         return;
     }
+    // Item k names trigger source k; the last one is kTriggerSourceNone.
     char text[16];
-    for (int k = 0; k < kSyncGates; ++k) {
-        if (k == own)
-            std::snprintf(text, sizeof text, "%s", kInternalSourceText);
-        else
-            std::snprintf(text, sizeof text, "%s%d", kGateNamePrefix, k + 1);
+    for (int k = 0; k <= kTriggerSourceNone; ++k) {
+        triggerSourceText(text, sizeof text, float(k), ownNumber);
         ws.listAddItem(state.triggerList, text);
     }
-    ws.listAddItem(state.triggerList, kNoSourceText);
     ws.listSelect(state.triggerList, truncateToInt32(gate->triggerSource.load()));
 }
 

@@ -76,7 +76,8 @@ private:
     // A call into the host about this effect, made through the window
     // services (never under their lock); the caller touches nothing after.
     void tellHost(VstInt32 opcode, VstInt32 index, float opt);
-    void sendFader(int target);
+    // Sends the value of the fader in row `row` of geometry::faderRows.
+    void sendFader(int row);
 
     GateEffect* gate;
     HelpWindow helpWindow;

@@ -35,11 +35,11 @@ int limited(int v) { return truncated(double(v)); }
 // returns false.
 template <class Point>
 void visitReleaseCurve(float curve, int n, float softgate, Point point) {
-    const std::int32_t c = truncateToInt32(curve);
-    if ((c != 1 && c != 2) || n <= 1)
+    const ReleaseCurve c = releaseCurveFor(curve);
+    if (c == ReleaseCurve::linear || n <= 1)
         return;
     const float k = float(1.0 - double(softgate) / 1000.0);
-    if (c == 1) {
+    if (c == ReleaseCurve::logarithmic) {
         const float q = float(100.0 / double(n));
         for (int j = 1; j < n; ++j)
             if (!point(j, truncated(exactLog10(double(j) * double(q) + 0.5 + 0.0001) * double(k) * 16.5 + 6.0)))
@@ -59,13 +59,6 @@ void visitReleaseCurve(float curve, int n, float softgate, Point point) {
 
 // Attack as shown, in ms.
 float displayedAttack(float a) { return float(attackCodeMs(double(a))); }
-
-enum class CurveKind { linear, logarithmic, soft };
-
-CurveKind curveKind(float curve) {
-    const std::int32_t c = truncateToInt32(curve);
-    return c == 1 ? CurveKind::logarithmic : c == 2 ? CurveKind::soft : CurveKind::linear;
-}
 
 void drawValueText(Surface& s, const char* text, const Rect& r, const Font& font, unsigned align) {
     TextStyle style;
@@ -159,16 +152,16 @@ void paintEditor(GateEffect& e, EditorState& st, Surface& window) {
     window.copyFrom(0, 0, kWindowWidth, kWindowHeight, skin->skinDC, 0, 0);
     window.clearClip();
 
-    switch (curveKind(e.releaseCurve.load())) {
-    case CurveKind::logarithmic:
+    switch (releaseCurveFor(e.releaseCurve.load())) {
+    case ReleaseCurve::logarithmic:
         window.drawBitmap(skin->logFaceBitmap, curveFaceRect.left, curveFaceRect.top, curveFaceRect.width(),
                           curveFaceRect.height());
         break;
-    case CurveKind::soft:
+    case ReleaseCurve::soft:
         window.drawBitmap(skin->softFaceBitmap, curveFaceRect.left, curveFaceRect.top, curveFaceRect.width(),
                           curveFaceRect.height());
         break;
-    case CurveKind::linear:
+    case ReleaseCurve::linear:
         break;
     }
 
@@ -182,11 +175,9 @@ void paintEditor(GateEffect& e, EditorState& st, Surface& window) {
                     kGateStateColumn, 0);
 
     // Each absent control is skipped on its own.
-    for (Fader* f : {st.thresholdFader.get(), st.attackFader.get(), st.holdFader.get(), st.releaseFader.get()})
+    for (const std::unique_ptr<FaderControl>& f : st.faders)
         if (f != nullptr)
             f->draw();
-    if (st.zoomFader != nullptr)
-        st.zoomFader->draw();
     if (st.speakerButton != nullptr)
         st.speakerButton->draw();
 }

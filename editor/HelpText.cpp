@@ -1,11 +1,14 @@
 #include "editor/HelpText.h"
 
+#include "core/PluginFacts.h"
+#include "generated/Version.h"
+
 const HelpBlock helpBlocks[kHelpBlockCount] = {
     {0,
      "\n"
-     "Hushwarden  version 2.3"},
+     HW_PRODUCT_NAME "  version " HW_SHOWN_VERSION},
     {2,
-     "VST PlugIn Technology by Steinberg\n"
+     HW_CREDIT_LINE "\n"
      "\n"
      "1.  Hushwarden features\n"
      "\n"

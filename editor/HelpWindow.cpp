@@ -4,15 +4,16 @@
 
 #include "editor/HelpText.h"
 #include "platform/ProcessLock.h"
+#include "platform/SharedLifetime.h"
 
 namespace {
 
-// The process-wide part: the count of help objects, the font and the class.
+// The process-wide part: the help objects hold the font and the class.
 // Instances are created and deleted on whatever threads the host uses, so
 // the count and the creations go under the process lock of the editor's
 // shared resources.
 struct HelpShared {
-    int objects = 0;
+    SharedLifetime objects;
     Font font;
 };
 
@@ -26,22 +27,19 @@ HelpShared& shared() {
 const Font* helpFont() {
     ProcessLock lock;
     const HelpShared& s = shared();
-    return s.objects > 0 && s.font.valid() ? &s.font : nullptr;
+    return s.objects.users() > 0 && s.font.valid() ? &s.font : nullptr;
 }
 
-int helpObjectCount() {
-    ProcessLock lock;
-    return shared().objects;
-}
+int helpObjectCount() { return shared().objects.users(); }
 
 HelpWindow::HelpWindow() {
-    ProcessLock lock;
     HelpShared& s = shared();
-    if (s.objects++ == 0) {
+    s.objects.acquire([&s] {
         s.font.create(14, 5);
         // A failed registration is not reported: every show then fails.
-        windowServices().registerHelpClass();
-    }
+        windowServices().acquireWindowKind(helpWindowKind);
+        return true;
+    });
 }
 
 HelpWindow::~HelpWindow() {
@@ -51,12 +49,11 @@ HelpWindow::~HelpWindow() {
         ws.destroyWindow(helpWindow);
     }
     helpWindow = 0;
-    ProcessLock lock;
     HelpShared& s = shared();
-    if (--s.objects == 0) {
+    s.objects.release([&s, &ws] {
         s.font.release();
-        ws.unregisterHelpClass();
-    }
+        ws.releaseWindowKind(helpWindowKind);
+    });
 }
 
 int HelpWindow::show(WindowHandle owner) {
@@ -66,7 +63,7 @@ int HelpWindow::show(WindowHandle owner) {
         return 0;
     }
     helpWindow = 0;
-    const WindowHandle w = ws.createTopLevelWindow(owner, "Hushwarden Help", kOuterWidth, kOuterHeight, this);
+    const WindowHandle w = ws.createTopLevelWindow(helpWindowKind, owner, "Hushwarden Help", kOuterWidth, kOuterHeight, this);
     if (w == 0)
         return 0;
     ws.setScrollBar(w, 0, kHelpLastLine, kHelpPageLines, 0);

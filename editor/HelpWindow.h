@@ -14,6 +14,11 @@
 #include "platform/WindowServices.h"
 #include "platform/gfx/Gfx.h"
 
+// The kind of the help windows: the class "HWHelp" with the arrow, the
+// question icon and a white page behind.
+inline constexpr WindowKind helpWindowKind{"HWHelp", WindowCursor::arrow, WindowIcon::question,
+                                           WindowBackground::solid({255, 255, 255})};
+
 class HelpWindow final : public WindowHandler {
 public:
     static constexpr int kOuterWidth = 360;

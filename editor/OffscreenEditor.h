@@ -17,7 +17,7 @@
 
 #include "core/Vst2.h"
 #include "editor/EditorState.h"
-#include "platform/headless/HeadlessWindow.h"
+#include "platform/MemoryCanvas.h"
 
 class GateEffect;
 struct EditorPicture;
@@ -41,7 +41,7 @@ private:
     explicit OffscreenEditor(GateEffect& effect);
 
     GateEffect& effect;
-    HeadlessWindow window;
+    MemoryCanvas window;
     EditorState state;
     std::uint32_t seenWaveChanges = 0;
 };

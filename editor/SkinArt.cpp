@@ -278,9 +278,7 @@ void drawFaderSection(Surface& s, const Fonts& f) {
 
 // The release curve button's own face, the linear one, and the two faces
 // drawn over it for the other curves: a plate with the curve's shape.
-enum class Curve { linear, logarithmic, soft };
-
-void drawCurveFace(Surface& s, int left, int top, Curve curve, Colour ink) {
+void drawCurveFace(Surface& s, int left, int top, ReleaseCurve curve, Colour ink) {
     const Rect r = rectAt(left + 1, top + 1, 21, 12);
     plate(s, r, {62, 66, 73}, {36, 39, 44}, 2.0);
     const double x0 = left + 4.5, x1 = left + 18.5, yTop = top + 4.0, yBottom = top + 10.0;
@@ -294,9 +292,9 @@ void drawCurveFace(Surface& s, int left, int top, Curve curve, Colour ink) {
         }
         const double u = (t - hold) / (1.0 - hold);
         double fall = u;
-        if (curve == Curve::logarithmic)
+        if (curve == ReleaseCurve::logarithmic)
             fall = std::log10(1.0 + 99.0 * u) / 2.0;
-        else if (curve == Curve::soft)
+        else if (curve == ReleaseCurve::soft)
             fall = u < 0.5 ? 2 * u * u : 1 - 2 * (1 - u) * (1 - u);
         x = x0 + (x1 - x0) * t;
         y = yTop + (yBottom - yTop) * fall;
@@ -402,7 +400,7 @@ void drawBackground(Surface& s) {
     drawTitle(s, f);
     drawParameterPanel(s, f);
     drawFaderSection(s, f);
-    drawCurveFace(s, curveFaceRect.left, curveFaceRect.top, Curve::linear, {196, 202, 210});
+    drawCurveFace(s, curveFaceRect.left, curveFaceRect.top, ReleaseCurve::linear, {196, 202, 210});
     engraved(s, f.narrow, "CURVE", (curveFaceRect.left + curveFaceRect.right) / 2, curveFaceRect.bottom + 1, kLabelDim);
     drawBottomRow(s, f);
     drawWavePanel(s);
@@ -503,8 +501,8 @@ bool drawSkinArt(int id, Surface& out) {
             return false;
         switch (id) {
         case levelBarBitmapId: drawLevelBar(out); break;
-        case logFaceBitmapId: drawCurveFace(out, 0, 0, Curve::logarithmic, {70, 230, 120}); break;
-        case softFaceBitmapId: drawCurveFace(out, 0, 0, Curve::soft, {70, 220, 235}); break;
+        case logFaceBitmapId: drawCurveFace(out, 0, 0, ReleaseCurve::logarithmic, {70, 230, 120}); break;
+        case softFaceBitmapId: drawCurveFace(out, 0, 0, ReleaseCurve::soft, {70, 220, 235}); break;
         case glowBitmapId: drawGlow(out); break;
         case faderHandleBitmapId: drawHandle(out, 16, 3); break;
         case smallHandleBitmapId: drawHandle(out, 11, 3); break;

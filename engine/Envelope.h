@@ -18,8 +18,6 @@
 constexpr float kSamplesPerMs = 44.1f;
 constexpr float kSoftReleaseFactor = 4.004f;
 
-enum class ReleaseCurve : std::uint8_t { linear, logarithmic, soft };
-
 struct EnvelopeConstants {
     float attackStep;        // gain added per Attack sample
     float floor;             // softgate floor gain W
@@ -47,16 +45,6 @@ inline std::int32_t holdSamplesFor(float holdMs) {
     if (h <= -2147483649.0)
         return INT32_MIN;
     return static_cast<std::int32_t>(h);  // truncates towards zero
-}
-
-// The curve value truncated towards zero: 1 logarithmic, 2 soft, anything
-// else (NaN included) linear. Compared as a float, nothing is converted.
-inline ReleaseCurve releaseCurveFor(float curve) {
-    if (curve >= 1.0f && curve < 2.0f)
-        return ReleaseCurve::logarithmic;
-    if (curve >= 2.0f && curve < 3.0f)
-        return ReleaseCurve::soft;
-    return ReleaseCurve::linear;
 }
 
 // The block constants. Only the release constants of the block's own curve
@@ -98,8 +86,17 @@ struct Envelope {
     float position;  // release position; its unit depends on the curve
 };
 
+// Sums and differences of two floats: computed in double and rounded once to
+// float they give the float sum or difference itself. Rounding twice, first
+// to 53 bits and then to 24, cannot differ from rounding once to 24 bits,
+// since 53 >= 2 x 24 + 2 (a known property of round-to-nearest); so the
+// shorter float operation stands for the double one wherever both operands
+// are floats, and saves the two conversions on the steps' dependency chain.
+inline float floatSum(float a, float b) { return a + b; }          // = float(double(a) + double(b))
+inline float floatDifference(float a, float b) { return a - b; }   // = float(double(a) - double(b))
+
 inline void attackStep(Envelope& e, const EnvelopeConstants& k) {
-    e.gain = float(double(e.gain) + double(k.attackStep));
+    e.gain = floatSum(e.gain, k.attackStep);
     if (e.gain >= 1.0f) {
         e.gain = 1.0f;
         e.state = Hold;
@@ -124,16 +121,16 @@ inline void releaseStep(Envelope& e, const EnvelopeConstants& k) {
     if constexpr (kCurve == ReleaseCurve::logarithmic) {
         // The gain is a function of the position alone: 1.0 at 1, W at 100.
         e.gain = float(1.0 - exactLog10(double(e.position)) * k.halfRange);
-        e.position = float(double(e.position) + double(k.logStep));
+        e.position = floatSum(e.position, k.logStep);
     } else if constexpr (kCurve == ReleaseCurve::soft) {
         // The decrement grows up to the midpoint and shrinks after it.
         if (e.position <= k.midpoint)
             e.gain = float(double(e.gain) - double(k.softCoefficient) * double(e.position));
         else
             e.gain = float(double(e.gain) - double(k.softCoefficient) * (double(k.length) - double(e.position)));
-        e.position = float(double(e.position) + 1.0);
+        e.position = floatSum(e.position, 1.0f);
     } else {
-        e.gain = float(double(e.gain) - double(k.linearStep));
+        e.gain = floatDifference(e.gain, k.linearStep);
     }
     if (e.gain < k.floor || e.position > k.length) {
         e.state = Closed;
@@ -152,7 +149,13 @@ inline void releaseStep(Envelope& e, const EnvelopeConstants& k) {
 // One sample of the envelope outside the forced floor (which holds the gain
 // at W and freezes everything else): an event restarts Attack from any state,
 // and the Attack step runs on the event's own sample. Returns the new gain.
-// A state word other than the four states changes nothing.
+// A state word other than the four states changes nothing. Always inlined:
+// the plain loop calls it on every sample, and a call there (which the
+// compiler otherwise makes, as the steps are also used elsewhere) costs a
+// third more instructions per sample with the filter on.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
 inline float stepEnvelope(Envelope& e, const EnvelopeConstants& k, bool event) {
     if (event)
         e.state = Attack;

@@ -4,14 +4,23 @@
 //
 // One loop is compiled for each combination of filter on or off, event
 // route and output kind, chosen once per block; all of them compute what
-// the plain per-sample sequence computes, bit for bit.
+// the plain per-sample sequence computes, bit for bit. Without the filter,
+// stretches long enough are taken in phases (BlockPhases.h); shorter ones,
+// and every stretch with the filter, go through the plain loop, which stays
+// the definition the phases are checked against.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
+#include <new>
+#include <type_traits>
 
+#include "engine/BlockPhases.h"
 #include "engine/DelayLine.h"
 #include "engine/DisplayHistory.h"
 #include "engine/Envelope.h"
 #include "engine/GateEngine.h"
+#include "engine/ReleaseMemo.h"
 #include "engine/Simd.h"
 #include "engine/SyncChannels.h"
 #include "engine/TriggerFilter.h"
@@ -32,6 +41,55 @@ struct BlockConstants {
     float threshold;
     std::int32_t delay;
 };
+
+// One stretch without the filter, in the phases of BlockPhases.h. The sends
+// go out once for the stretch, as soon as a frame of it fires: the flags
+// they set are all 1 whichever frames fired, and no other step of this
+// gate reads them. A listening gate takes the flag its source left once, at
+// the stretch's first frame: within a block, only this gate writes that
+// flag, so the plain loop takes the event on the same frame and finds the
+// flag clear after it; a sender on another thread that sets it during the
+// stretch is seen on the next stretch, as if it had set it then.
+template <Route kRoute, Output kOutput>
+void phasedStretch(const StretchFrames& f, const BlockConstants& c, SyncMatrix& sync, Envelope& e, ReleaseMemo* memo,
+                   PeakLanes& run) {
+    StretchScan scan;
+    run = scanStretch(f, c.threshold, scan);
+    if (scan.anyFired)
+        sendTrigger(sync, c.routing.sendRow, c.routing.sendWidth);
+
+    if constexpr (kOutput == Output::listenReplace) {
+        listenReplaceStretch(f);
+    } else if constexpr (kOutput == Output::listenAccumulate) {
+        listenAccumulateStretch(f);
+    } else {
+        alignas(16) float gains[kStretchSlots];
+        if constexpr (kRoute == Route::floor) {
+            fill(gains, 0, f.count, e.gain);
+        } else {
+            const std::uint64_t* events = nullptr;
+            std::uint64_t taken[kFiredWords] = {};
+            if constexpr (kRoute == Route::own) {
+                events = scan.fired;
+            } else if constexpr (kRoute == Route::sync) {
+                taken[0] = consumeTrigger(sync, c.routing.source, c.routing.gate) ? 1 : 0;
+                events = taken;
+            }
+            const EnvelopeConstants& k = c.envelope;
+            switch (k.curve) {
+            case ReleaseCurve::logarithmic:
+                envelopeStretch<ReleaseCurve::logarithmic>(e, k, memo, events, f.count, gains);
+                break;
+            case ReleaseCurve::soft: envelopeStretch<ReleaseCurve::soft>(e, k, memo, events, f.count, gains); break;
+            default: envelopeStretch<ReleaseCurve::linear>(e, k, memo, events, f.count, gains); break;
+            }
+        }
+        if constexpr (kOutput == Output::gatedReplace)
+            gatedReplaceStretch(f, scan, gains);
+        else
+            gatedAccumulateStretch(f, scan, gains);
+    }
+}
 
 // Glossary of the loop below (lane 0 left, lane 1 right; frames are SSE2
 // registers whose lanes 2 and 3 are zero):
@@ -90,6 +148,9 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
     __m128 gv = _mm_set1_ps(g);
     __m128d gd = _mm_set1_pd(g);
 
+    ReleaseMemo memo(state.memory.release);
+    ReleaseMemo* const memoUsed = &memo;
+
     for (std::int32_t i = 0; i < frames;) {
         const std::int32_t w = (r + D) & kDelayRingMask;
         const std::int32_t untilStore = kColumnSamples - columnCount;
@@ -97,11 +158,22 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
         count = std::min(count, untilStore + 1);
         count = std::min(count, kDelayRingFrames - r);
         count = std::min(count, kDelayRingFrames - w);
+        if constexpr (!kFilter)
+            count = std::min(count, kDelayRingFrames - D);  // the ring's free length
         const bool completes = count == untilStore + 1;
         const std::int32_t end = i + count;
         const float* rd = ring[r];
         float* wr = ring[w];
         PeakLanes run = emptyPeaks();
+
+        if (!kFilter && count >= kShortestPhasedStretch) {
+            const StretchFrames f{inL + i, inR + i, outL + i, outR + i, rd, wr, count};
+            phasedStretch<kRoute, kOutput>(f, c, sync, e, memoUsed, run);
+            g = e.gain;
+            gv = _mm_set1_ps(g);
+            gd = _mm_set1_pd(g);
+            i = end;
+        }
 
         for (; i < end; ++i, rd += 2, wr += 2) {
             const __m128 in = loadChannels(inL, inR, i);
@@ -225,17 +297,62 @@ BlockFunction pickRoute(const TriggerRouting& routing, bool listen, OutputMode m
     }
 }
 
+// The working values that the block constants derive from, word by word.
+constexpr int kSettingsWords = 13;
+
+template <class Visit>
+void settingsWords(const BlockSettings& s, Visit visit) {
+    visit(0, std::bit_cast<std::uint32_t>(s.thresholdAmplitude));
+    visit(1, std::bit_cast<std::uint32_t>(s.attack));
+    visit(2, std::bit_cast<std::uint32_t>(s.hold));
+    visit(3, std::bit_cast<std::uint32_t>(s.release));
+    visit(4, std::bit_cast<std::uint32_t>(s.softgate));
+    visit(5, std::bit_cast<std::uint32_t>(s.releaseCurve));
+    visit(6, std::bit_cast<std::uint32_t>(s.triggerSource));
+    visit(7, std::bit_cast<std::uint32_t>(s.gateNumber));
+    visit(8, std::bit_cast<std::uint32_t>(s.triggerFilter));
+    visit(9, std::bit_cast<std::uint32_t>(s.sampleRate));
+    visit(10, s.lookAhead);
+    visit(11, s.listen ? 1u : 0u);
+    visit(12, std::uint32_t(s.highestUsedGate));
+}
+
+static_assert(sizeof(std::uint32_t[kSettingsWords]) <= sizeof(EngineMemory::settings));
+static_assert(sizeof(BlockConstants) <= sizeof(EngineMemory::constants));
+static_assert(alignof(BlockConstants) <= 16);
+static_assert(std::is_trivially_copyable_v<BlockConstants>);
+
+// The block constants, kept in the engine's memory and derived again only
+// when a working value differs from the last block's (they are a function
+// of those values alone). Compared word by word where they lie, which
+// costs less than building a key to compare.
+const BlockConstants& blockConstants(EngineMemory& memory, const BlockSettings& settings, bool& derived) {
+    std::uint32_t* const known = memory.settings;
+    std::uint32_t differ = memory.settingsKnown ? 0u : 1u;
+    settingsWords(settings, [&](int w, std::uint32_t v) { differ |= v ^ known[w]; });
+    derived = differ != 0;
+    if (derived) {
+        new (memory.constants) BlockConstants{
+            triggerFilterCoefficients(settings.triggerFilter, settings.sampleRate),
+            envelopeConstants(settings),
+            triggerRouting(settings),
+            settings.thresholdAmplitude,
+            delayFrames(settings.lookAhead, settings.sampleRate),
+        };
+        settingsWords(settings, [&](int w, std::uint32_t v) { known[w] = v; });
+        memory.settingsKnown = true;
+    }
+    return *std::launder(reinterpret_cast<const BlockConstants*>(memory.constants));
+}
+
 }  // namespace
 
 void runGateBlock(GateEngineState& state, const BlockSettings& settings, SyncMatrix& sync, float* const* inputs,
                   float* const* outputs, std::int32_t frames, OutputMode mode) {
-    const BlockConstants c{
-        triggerFilterCoefficients(settings.triggerFilter, settings.sampleRate),
-        envelopeConstants(settings),
-        triggerRouting(settings),
-        settings.thresholdAmplitude,
-        delayFrames(settings.lookAhead, settings.sampleRate),
-    };
+    bool derived = false;
+    const BlockConstants& c = blockConstants(state.memory, settings, derived);
+    if (derived)
+        ReleaseMemo(state.memory.release).useConstants(c.envelope);
     const BlockFunction block = c.filter.active ? pickRoute<true>(c.routing, settings.listen, mode)
                                                 : pickRoute<false>(c.routing, settings.listen, mode);
     block(state, sync, c, inputs, outputs, frames);

@@ -50,6 +50,35 @@ struct SyncMatrix {
 // signal one and two samples back.
 enum FilterMemory : int { leftX1, leftX2, leftY1, leftY2, rightX1, rightX2, rightY1, rightY2, filterMemoryCount };
 
+// The release steps as the engine first computed them, for the block
+// constants in `key` (see ReleaseMemo.h). It holds at most kReleaseMemoSteps
+// steps, the whole of the longest release the editor offers (900 ms, 39,690
+// steps); a longer release computes its steps beyond these. 8 bytes a step: about 320 kB per instance, allocated
+// with the instance and only ever read and written by its audio thread.
+constexpr std::int32_t kReleaseMemoSteps = 40000;
+
+struct ReleaseMemoStore {
+    alignas(16) unsigned char key[64] = {};
+    bool keyed = false;
+    bool linear = false;            // the steps of the linear curve (ordered by gain, not position)
+    std::int32_t filled = 0;        // steps stored
+    std::int32_t closingStep = -1;  // the stored step that ends the release, if stored
+    std::int32_t cursor = -1;       // the next step, while the envelope is where the steps say
+    float gain[kReleaseMemoSteps] = {};      // after each step
+    float position[kReleaseMemoSteps] = {};  // after each step
+};
+
+// The engine's own bookkeeping: what it computed before and may reuse. Not
+// part of the gate's state; only the audio thread touches it.
+struct EngineMemory {
+    // The working values of the last block and the constants derived from
+    // them (a BlockConstants, which only the block loop knows).
+    bool settingsKnown = false;
+    std::uint32_t settings[16] = {};
+    alignas(16) unsigned char constants[192] = {};
+    ReleaseMemoStore release;
+};
+
 // Running state of one instance. Words that the editor or other threads read
 // or write are Relaxed; the delay line and the filter memory belong to the
 // audio thread (suspend clears the ring only while processing is stopped).
@@ -69,6 +98,8 @@ struct GateEngineState {
     Relaxed<std::int32_t> columnSampleCount{0};
     PeakSet viewPeaks;
     PeakSet columnPeaks;
+
+    EngineMemory memory;
 };
 
 // The working values a block reads, loaded once at block start.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 // Attack codes: below 10 a code is tenths of a millisecond (0.0 .. 0.9 ms),
 // from 10 on it is code - 9 whole milliseconds.
@@ -39,3 +40,23 @@ inline double thresholdToDbfs(double threshold) {
 // them, or is kTriggerSourceNone and listens to no gate ("-----").
 constexpr int kSyncGates = 16;
 constexpr int kTriggerSourceNone = kSyncGates;
+
+// Release curves: the curve value truncated towards zero, 1 logarithmic, 2
+// soft, anything else (NaN included) linear. Compared as a float, nothing is
+// converted.
+enum class ReleaseCurve : std::uint8_t { linear, logarithmic, soft };
+inline ReleaseCurve releaseCurveFor(float curve) {
+    if (curve >= 1.0f && curve < 2.0f)
+        return ReleaseCurve::logarithmic;
+    if (curve >= 2.0f && curve < 3.0f)
+        return ReleaseCurve::soft;
+    return ReleaseCurve::linear;
+}
+// The curve that follows a curve's integer part (truncated towards zero) in
+// the cycle linear, logarithmic, soft: a value outside 0..2 comes back into
+// the cycle by its remainder, which is not always where its decoding above
+// would put it.
+constexpr int nextReleaseCurve(std::int32_t curve) {
+    const std::int64_t next = (std::int64_t(curve) + 1) % 3;
+    return int(next < 0 ? next + 3 : next);
+}

@@ -63,34 +63,16 @@ inline TriggerRouting triggerRouting(const BlockSettings& settings) {
     return r;
 }
 
-// Sets the entries of `row` for columns 0 .. width - 1 (width 1..16). Written
-// out rather than as a loop: a firing gate sends on every sample above the
-// threshold, and sixteen plain stores cost less than a loop around them.
+// Sets the entries of `row` for columns 0 .. width - 1 (width 1..16). Each
+// flag is read first and written only when it is still clear: a firing gate
+// sends on every sample above the threshold, and its listeners share the
+// row's cache line, which a store takes away from them even when it changes
+// nothing.
 inline void sendTrigger(SyncMatrix& sync, int row, int width) {
     Relaxed<std::uint16_t>* f = sync.flag[row];
-#if defined(__GNUC__)
-    // Keeps the sixteen addresses as offsets from one register instead of
-    // sixteen values precomputed (and spilled) outside the sample loop.
-    __asm__("" : "+r"(f));
-#endif
-    switch (width) {
-    default: f[15].store(1); [[fallthrough]];
-    case 15: f[14].store(1); [[fallthrough]];
-    case 14: f[13].store(1); [[fallthrough]];
-    case 13: f[12].store(1); [[fallthrough]];
-    case 12: f[11].store(1); [[fallthrough]];
-    case 11: f[10].store(1); [[fallthrough]];
-    case 10: f[9].store(1); [[fallthrough]];
-    case 9: f[8].store(1); [[fallthrough]];
-    case 8: f[7].store(1); [[fallthrough]];
-    case 7: f[6].store(1); [[fallthrough]];
-    case 6: f[5].store(1); [[fallthrough]];
-    case 5: f[4].store(1); [[fallthrough]];
-    case 4: f[3].store(1); [[fallthrough]];
-    case 3: f[2].store(1); [[fallthrough]];
-    case 2: f[1].store(1); [[fallthrough]];
-    case 1: f[0].store(1);
-    }
+    for (int column = 0; column < width; ++column)
+        if (f[column].load() == 0)
+            f[column].store(1);
 }
 
 // True when the source has fired since this gate last looked; the flag is

@@ -6,10 +6,10 @@
 #include <set>
 
 #include "core/EditorPicture.h"
+#include "core/LookAhead.h"
 #include "core/PluginFacts.h"
 #include "host/ParameterNames.h"
 #include "host/RenderError.h"
-#include "resources/ContextMenu.h"
 
 namespace {
 
@@ -67,16 +67,16 @@ long wholeNumber(const std::string& option, const std::string& text, long low, l
 // The times of the editor's "Look Ahead" menu, "0, 5 <last> 10".
 std::string lookAheadTimes(const char* last) {
     std::string text;
-    const std::size_t count = std::size(lookAheadItems);
+    const std::size_t count = std::size(kLookAheadTimes);
     for (std::size_t k = 0; k < count; ++k)
         text += (k == 0 ? "" : k + 1 == count ? std::string(" ") + last + " " : ", ") +
-                std::to_string(lookAheadItems[k].ms);
+                std::to_string(kLookAheadTimes[k]);
     return text;
 }
 
 bool editorOffersLookAhead(unsigned ms) {
-    for (const LookAheadItem& item : lookAheadItems)
-        if (item.ms == ms)
+    for (std::uint32_t offered : kLookAheadTimes)
+        if (offered == ms)
             return true;
     return false;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/NumberText.h"
 #include "core/PluginFacts.h"
 #include "core/Programs.h"
 #include "engine/GateEngine.h"
@@ -54,7 +55,11 @@ std::string quoted(const std::string& text) {
 
 std::string uri(const std::string& text) { return "<" + text + ">"; }
 
-std::string gateName(int number) { return std::string(kGateNamePrefix) + std::to_string(number + 1); }
+std::string gateName(int number) {
+    char text[32];
+    gateNumberText(text, sizeof text, float(number));
+    return text;
+}
 
 std::string scalePoint(const std::string& label, double value) {
     return "        lv2:scalePoint [ rdfs:label " + quoted(label) + " ; rdf:value " + number(value) + " ] ;\n";

@@ -8,16 +8,16 @@ namespace {
 
 class NoWindowServices final : public WindowServices {
 public:
-    bool registerEditorClass() override { return true; }
-    void unregisterEditorClass() override {}
-    bool registerHelpClass() override { return true; }
-    void unregisterHelpClass() override {}
-    WindowHandle createChildWindow(void*, int, int, WindowHandler*) override { return 0; }
-    WindowHandle createTopLevelWindow(WindowHandle, const char*, int, int, WindowHandler*) override { return 0; }
+    bool acquireWindowKind(const WindowKind&) override { return true; }
+    void releaseWindowKind(const WindowKind&) override {}
+    WindowHandle createChildWindow(const WindowKind&, void*, int, int, WindowHandler*) override { return 0; }
+    WindowHandle createTopLevelWindow(const WindowKind&, WindowHandle, const char*, int, int, WindowHandler*) override {
+        return 0;
+    }
     bool isWindow(WindowHandle) override { return false; }
     void setHandler(WindowHandle, WindowHandler*) override {}
     void destroyWindow(WindowHandle) override {}
-    bool isEditorWindow(WindowHandle) override { return false; }
+    bool isWindowOfKind(const WindowKind&, WindowHandle) override { return false; }
     void releaseSurfaces(WindowHandle) override {}
     Rect clientRect(WindowHandle) override { return {}; }
     bool clientContainsScreenPoint(WindowHandle, int, int) override { return false; }

@@ -1,12 +1,12 @@
-// The window services the editor and the help window are written against:
-// child and top-level windows, paint and invalidation, mouse messages, a
-// periodic timer, owner-drawn drop-down lists, a popup menu with a submenu
-// and check marks, a modal message box and a vertical scroll bar.
+// The window services: kinds of windows, child and top-level windows, paint
+// and invalidation, mouse messages, a periodic timer, owner-drawn drop-down
+// lists, a popup menu with a submenu and check marks, a modal message box
+// and a vertical scroll bar.
 //
 // One implementation per platform: platform/win32 (real Win32 windows),
 // platform/x11 (an X11 connection of the plug-in's own) and
 // platform/headless (windows in memory, with event injection for tests and
-// off-screen rendering). The editor decides everything a user sees and
+// off-screen rendering). The client decides everything a user sees and
 // does; a backend only maps its windows onto these calls and hands the
 // window's messages to the WindowHandler given at creation.
 //
@@ -103,31 +103,58 @@ struct MenuItem {
     int children;      // items of a submenu that follow it
 };
 
+// The pointer over a window of a kind (the system's stock shapes).
+enum class WindowCursor { arrow };
+// The icon a window of a kind shows in its caption and task bar (the
+// system's stock icons).
+enum class WindowIcon { application, question };
+
+// What the system shows of a window where its handler draws nothing (before
+// a paint, after releaseSurfaces): a colour of its own or the system's
+// window frame colour.
+struct WindowBackground {
+    bool systemFrame;
+    Colour colour;  // unless systemFrame
+    static constexpr WindowBackground frame() { return {true, {}}; }
+    static constexpr WindowBackground solid(Colour c) { return {false, c}; }
+};
+
+// A kind of window (a window class on Win32): every window is made of a
+// kind acquired beforehand. The name is the kind's identity, unique in the
+// process; kinds live in the client's static storage.
+struct WindowKind {
+    const char* name;
+    WindowCursor cursor;
+    WindowIcon icon;
+    WindowBackground background;
+};
+
 class WindowServices {
 public:
-    // Window classes, registered while an editor or help window can exist.
-    // False when the class cannot be registered.
-    virtual bool registerEditorClass() = 0;
-    virtual void unregisterEditorClass() = 0;
-    virtual bool registerHelpClass() = 0;
-    virtual void unregisterHelpClass() = 0;
-    // The common controls, initialised by the first editor (no-op off Win32).
-    virtual void initCommonControls() {}
+    // A kind of window, acquired while its windows can exist and released
+    // after (the backend may make what windows need, the Win32 common
+    // controls, a display connection, on the way). False when the kind
+    // cannot be had; each acquire that answered true pairs with a release.
+    virtual bool acquireWindowKind(const WindowKind& kind) = 0;
+    virtual void releaseWindowKind(const WindowKind& kind) = 0;
 
-    // A visible child window of the host's window `parent` (what the host
-    // hands to effEditOpen: an HWND on Windows, an X11 window id on Linux,
-    // a headless window on the headless backend) with the given client
-    // size, at the parent's origin. 0 when it cannot be made (also for a
-    // parent that is no window).
-    virtual WindowHandle createChildWindow(void* parent, int width, int height, WindowHandler* handler) = 0;
-    // A visible top-level window with a caption, a system menu, a minimise
-    // box and a vertical scroll bar, its own taskbar button, the given
-    // outer size, owned by the top-level window that contains `owner`.
-    virtual WindowHandle createTopLevelWindow(WindowHandle owner, const char* title, int outerWidth,
-                                              int outerHeight, WindowHandler* handler) = 0;
+    // A visible child window of the kind in the host's window `parent`
+    // (what the host hands over for the plug-in's window: an HWND on
+    // Windows, an X11 window id on Linux, a headless window on the
+    // headless backend) with the given client size, at the parent's
+    // origin. 0 when it cannot be made (also for a parent that is no
+    // window or a kind not acquired).
+    virtual WindowHandle createChildWindow(const WindowKind& kind, void* parent, int width, int height,
+                                           WindowHandler* handler) = 0;
+    // A visible top-level window of the kind with a caption, a system
+    // menu, a minimise box and a vertical scroll bar, its own taskbar
+    // button, the given outer size, owned by the top-level window that
+    // contains `owner`.
+    virtual WindowHandle createTopLevelWindow(const WindowKind& kind, WindowHandle owner, const char* title,
+                                              int outerWidth, int outerHeight, WindowHandler* handler) = 0;
     virtual bool isWindow(WindowHandle window) = 0;
     // The system's own id of a window (an X11 window id), for a host
-    // interface that names the editor's window by it; 0 where there is none.
+    // interface that names a window by it; 0 where there is none.
     virtual std::uintptr_t nativeWindow(WindowHandle window) {
         (void)window;
         return 0;
@@ -137,11 +164,11 @@ public:
     virtual void setHandler(WindowHandle window, WindowHandler* handler) = 0;
     // Destroys the window and its children; the handler hears destroyed().
     virtual void destroyWindow(WindowHandle window) = 0;
-    // Whether the handle names a live window of the editor class that these
-    // services made with createChildWindow. A handle the system has since
-    // given to another window (a host's, say), a list, a help window or no
-    // window answers false.
-    virtual bool isEditorWindow(WindowHandle window) = 0;
+    // Whether the handle names a live window of the kind that these
+    // services made. A handle the system has since given to another window
+    // (a host's, say), a list, a window of another kind or no window
+    // answers false.
+    virtual bool isWindowOfKind(const WindowKind& kind, WindowHandle window) = 0;
     // The window's owner has left it (it lives on until its parent goes):
     // its surface and back buffers are freed and it shows nothing of the
     // owner's any more, only the class background; its canvas draws nothing.
@@ -201,18 +228,18 @@ public:
     // returns when it is closed.
     virtual void messageBox(WindowHandle owner, const char* title, const char* text) = 0;
 
-    // Brackets a host's call into the editor (open, close, idle, the
-    // effect's destruction): a backend that hands window messages to the
+    // Brackets a host's call into the client (open, close, idle, the
+    // client's destruction): a backend that hands window messages to the
     // handlers on a thread of its own (X11) holds them off in between, so
-    // that the editor's state has one user interface thread at a time.
+    // that the client's state has one user interface thread at a time.
     // Pairs may nest. No-ops where the host's thread delivers the messages.
     virtual void enterUserInterface() {}
     virtual void leaveUserInterface() {}
 
     // A call out of the plug-in into the host on behalf of `owner` (the
-    // effect's record). It is never made while this thread is inside the
-    // bracket above: a host may take a lock of its own around its calls
-    // into the editor and in its callbacks, and would wait for ours while
+    // client's record of the instance). It is never made while this thread
+    // is inside the bracket above: a host may take a lock of its own around
+    // its calls into the plug-in and in its callbacks, and would wait for ours while
     // we wait for its. Where the bracket is a no-op the call is made at
     // once; otherwise it waits for makeHostCalls. Whoever asks for a call
     // touches nothing of the owner after asking: the host may close it.
@@ -224,10 +251,10 @@ public:
     virtual void forgetHostCalls(const void* owner) { (void)owner; }
     // Makes the waiting calls, in the order asked; outside the bracket.
     virtual void makeHostCalls() {}
-    // The host's effEditIdle (inside the bracket): a backend that reads
+    // The host's idle call (inside the bracket): a backend that reads
     // input on a thread of its own hands it over here, so that a host that
-    // idles the editor gets every window message, and every call back, on
-    // its own thread.
+    // idles the plug-in's window gets every window message, and every call
+    // back, on its own thread.
     virtual void hostIdle() {}
     // Before a host call that may make windows, with no lock held: readies
     // what windows need and may take a while (the X11 connection, with a

@@ -1,7 +1,8 @@
-// The editor's context menu: its resource id, its command ids and its item
-// texts. resources/hushwarden.rc builds the Windows menu from these macros
-// (the resource compiler reads this header through its preprocessor, which
-// knows no constants); the code reads the constants below.
+// The editor's context menu: its resource id, its command ids, its item
+// texts and its structure. resources/hushwarden.rc builds the Windows menu
+// from these macros (the resource compiler reads this header through its
+// preprocessor, which knows no constants); the code reads the constants
+// below and builds the same menu from the same item list.
 #pragma once
 
 #define HW_CONTEXT_MENU 126
@@ -18,12 +19,22 @@
 #define HW_TEXT_INFO "Info"
 #define HW_TEXT_HELP "Help"
 
+// The menu's one popup, item by item, for the resource script and the code
+// to spell out each in its own terms: SUBMENU(text, items) opens a submenu
+// of that many items and END_SUBMENU closes it, ITEM(text, command) is a
+// command and SEPARATOR a separator line.
+#define HW_CONTEXT_MENU_ITEMS(SUBMENU, END_SUBMENU, ITEM, SEPARATOR) \
+    SUBMENU(HW_MENU_LOOK_AHEAD, 3)                                  \
+    ITEM(HW_TEXT_LOOK_AHEAD_0MS, HW_COMMAND_LOOK_AHEAD_0MS)         \
+    ITEM(HW_TEXT_LOOK_AHEAD_5MS, HW_COMMAND_LOOK_AHEAD_5MS)         \
+    ITEM(HW_TEXT_LOOK_AHEAD_10MS, HW_COMMAND_LOOK_AHEAD_10MS)       \
+    END_SUBMENU                                                     \
+    SEPARATOR                                                       \
+    ITEM(HW_TEXT_INFO, HW_COMMAND_INFO)                             \
+    ITEM(HW_TEXT_HELP, HW_COMMAND_HELP)
+
 #ifndef RC_INVOKED
 #include <cstdint>
-
-constexpr int kContextMenuId = HW_CONTEXT_MENU;
-inline constexpr const char kContextMenuTitle[] = HW_MENU_TITLE;
-inline constexpr const char kLookAheadMenuText[] = HW_MENU_LOOK_AHEAD;
 
 enum MenuCommand : int {
     lookAheadCommand0ms = HW_COMMAND_LOOK_AHEAD_0MS,
@@ -33,19 +44,15 @@ enum MenuCommand : int {
     helpCommand = HW_COMMAND_HELP,
 };
 
-// The items of the "Look Ahead" submenu, in menu order.
+// The items of the "Look Ahead" submenu, in menu order (the editor pairs
+// them with the look-ahead times, in the same order).
 struct LookAheadItem {
     MenuCommand command;
-    std::uint32_t ms;
     const char* text;
 };
 inline constexpr LookAheadItem lookAheadItems[] = {
-    {lookAheadCommand0ms, 0, HW_TEXT_LOOK_AHEAD_0MS},
-    {lookAheadCommand5ms, 5, HW_TEXT_LOOK_AHEAD_5MS},
-    {lookAheadCommand10ms, 10, HW_TEXT_LOOK_AHEAD_10MS},
+    {lookAheadCommand0ms, HW_TEXT_LOOK_AHEAD_0MS},
+    {lookAheadCommand5ms, HW_TEXT_LOOK_AHEAD_5MS},
+    {lookAheadCommand10ms, HW_TEXT_LOOK_AHEAD_10MS},
 };
-
-// The items after the submenu and a separator.
-inline constexpr const char kInfoMenuText[] = HW_TEXT_INFO;
-inline constexpr const char kHelpMenuText[] = HW_TEXT_HELP;
 #endif

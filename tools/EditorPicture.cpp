@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/GateEffectEdit.h"
 #include "core/Parameters.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorRender.h"
@@ -18,6 +17,7 @@
 #include "editor/EditorState.h"
 #include "editor/GateEditor.h"
 #include "editor/WaveView.h"
+#include "effect/GateEffectEdit.h"
 #include "platform/headless/HeadlessWindowServices.h"
 #include "tests/editor/PngFile.h"
 

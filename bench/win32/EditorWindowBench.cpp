@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "editor/EditorWindows.h"
+#include "editor/HelpWindow.h"
 #include "core/Vst2.h"
 #include "tests/support/RawValue.h"
 #include "platform/win32/Win32WindowServices.h"
@@ -110,16 +112,16 @@ int main(int argc, char** argv) {
     // The backend's own share of a paint: the same window size in this
     // program's copy of the Win32 services, with a handler that draws nothing.
     Win32WindowServices services;
-    services.registerEditorClass();
+    services.acquireWindowKind(editorWindowKind);
     EmptyHandler empty;
-    HWND bare = reinterpret_cast<HWND>(services.createChildWindow(host, 362, 283, &empty));
+    HWND bare = reinterpret_cast<HWND>(services.createChildWindow(editorWindowKind, host, 362, 283, &empty));
     ShowWindow(w, SW_HIDE);
     const double barePaintUs = medianMicroseconds(rounds, [&](int) {
         InvalidateRect(bare, nullptr, FALSE);
         UpdateWindow(bare);
     });
     DestroyWindow(bare);
-    services.unregisterEditorClass();
+    services.releaseWindowKind(editorWindowKind);
     // The system's own least paint: a child of the host's class, which the
     // default procedure paints by erasing it.
     HWND plain = CreateWindowExA(0, "TestHostFrame", "", WS_CHILD | WS_VISIBLE, 0, 0, 362, 283, host, nullptr,

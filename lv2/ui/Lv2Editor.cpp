@@ -153,13 +153,14 @@ int Lv2Editor::idle() {
         return 0;  // the host idles again from inside a write
     {
         UserInterfaceCall call;
-        windowServices().hostIdle();
         if (updates.take())
             editor->postUpdate();
         editor->idle();
     }
-    // The instance's callbacks that the idle handled (its host is this
-    // library's own glue), with no lock of ours held.
+    // Input stays on the editor's own thread (a modal box there must not
+    // hold up the host's loop); the instance's callbacks it queued (its
+    // host is this library's own glue) are made here when they wait, with
+    // no lock of ours held.
     windowServices().makeHostCalls();
     const Lv2UiEdits edits = link.takeEdits();
     if (edits.mask == 0 || write == nullptr)

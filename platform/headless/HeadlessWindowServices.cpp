@@ -1,7 +1,6 @@
 #include "platform/headless/HeadlessWindowServices.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/widgets/DropListPopup.h"
 #include "platform/widgets/PopupMenuView.h"
@@ -29,51 +28,47 @@ WindowHandle HeadlessWindowServices::add(std::unique_ptr<Window> w) {
     return h;
 }
 
-// ---- classes -----------------------------------------------------------------
+// ---- kinds -------------------------------------------------------------------
 
-bool HeadlessWindowServices::registerEditorClass() {
-    if (fail.editorClass)
+bool HeadlessWindowServices::acquireWindowKind(const WindowKind& kind) {
+    if (kind.name == nullptr || fail.kind == kind.name)
         return false;
-    editorClass = true;
+    kinds.insert(kind.name);
     return true;
 }
 
-void HeadlessWindowServices::unregisterEditorClass() { editorClass = false; }
-
-bool HeadlessWindowServices::registerHelpClass() {
-    if (fail.helpClass)
-        return false;
-    helpClass = true;
-    return true;
+void HeadlessWindowServices::releaseWindowKind(const WindowKind& kind) {
+    if (kind.name != nullptr)
+        kinds.erase(kind.name);
 }
-
-void HeadlessWindowServices::unregisterHelpClass() { helpClass = false; }
 
 // ---- windows -----------------------------------------------------------------
 
 WindowHandle HeadlessWindowServices::createHostWindow(int width, int height, int screenX, int screenY) {
     auto w = std::make_unique<Window>();
     w->kind = Kind::host;
-    w->canvas = std::make_unique<HeadlessWindow>(width, height);
+    w->canvas = std::make_unique<MemoryCanvas>(width, height);
     w->screenX = screenX;
     w->screenY = screenY;
     w->title = "host";
     return add(std::move(w));
 }
 
-WindowHandle HeadlessWindowServices::createChildWindow(void* parent, int width, int height, WindowHandler* handler) {
+WindowHandle HeadlessWindowServices::createChildWindow(const WindowKind& kind, void* parent, int width, int height,
+                                                       WindowHandler* handler) {
     // The parent is a handle of ours passed as a pointer; anything else is
     // no window.
     const WindowHandle p = reinterpret_cast<WindowHandle>(parent);
     Window* pw = find(p);
-    if (pw == nullptr || pw->dying || pw->kind == Kind::list || !editorClass || fail.childWindow || width <= 0 ||
-        height <= 0)
+    if (pw == nullptr || pw->dying || pw->kind == Kind::list || !kindRegistered(kind.name) || fail.childWindow ||
+        width <= 0 || height <= 0)
         return 0;
     auto w = std::make_unique<Window>();
     w->kind = Kind::child;
+    w->kindName = kind.name;
     w->parent = p;
     w->handler = handler;
-    w->canvas = std::make_unique<HeadlessWindow>(width, height);
+    w->canvas = std::make_unique<MemoryCanvas>(width, height);
     if (!w->canvas->surface.valid())
         return 0;
     w->screenX = pw->screenX;
@@ -82,9 +77,10 @@ WindowHandle HeadlessWindowServices::createChildWindow(void* parent, int width, 
     return add(std::move(w));
 }
 
-WindowHandle HeadlessWindowServices::createTopLevelWindow(WindowHandle owner, const char* title, int outerWidth,
-                                                          int outerHeight, WindowHandler* handler) {
-    if (!helpClass || fail.topLevelWindow)
+WindowHandle HeadlessWindowServices::createTopLevelWindow(const WindowKind& kind, WindowHandle owner,
+                                                          const char* title, int outerWidth, int outerHeight,
+                                                          WindowHandler* handler) {
+    if (!kindRegistered(kind.name) || fail.topLevelWindow)
         return 0;
     // Owned by the top-level window that contains `owner` (none for 0).
     WindowHandle top = owner;
@@ -95,15 +91,16 @@ WindowHandle HeadlessWindowServices::createTopLevelWindow(WindowHandle owner, co
     }
     if (find(top) == nullptr)
         top = 0;
-    const int width = outerWidth - 2 * kFrameWidth - kScrollBarWidth;
-    const int height = outerHeight - 2 * kFrameWidth - kCaptionHeight;
+    const int width = widgets::metrics::clientWidth(outerWidth);
+    const int height = widgets::metrics::clientHeight(outerHeight);
     if (width <= 0 || height <= 0)
         return 0;
     auto w = std::make_unique<Window>();
     w->kind = Kind::topLevel;
+    w->kindName = kind.name;
     w->owner = top;
     w->handler = handler;
-    w->canvas = std::make_unique<HeadlessWindow>(width, height);
+    w->canvas = std::make_unique<MemoryCanvas>(width, height);
     if (!w->canvas->surface.valid())
         return 0;
     w->title = title != nullptr ? title : "";
@@ -145,9 +142,10 @@ void HeadlessWindowServices::destroyWindow(WindowHandle window) {
     windows.erase(window);
 }
 
-bool HeadlessWindowServices::isEditorWindow(WindowHandle window) {
+bool HeadlessWindowServices::isWindowOfKind(const WindowKind& kind, WindowHandle window) {
     Window* w = find(window);
-    return w != nullptr && !w->dying && w->kind == Kind::child;
+    return w != nullptr && !w->dying && (w->kind == Kind::child || w->kind == Kind::topLevel) &&
+           kind.name != nullptr && w->kindName == kind.name;
 }
 
 void HeadlessWindowServices::releaseSurfaces(WindowHandle window) {
@@ -231,7 +229,7 @@ WindowHandle HeadlessWindowServices::createDropList(WindowHandle parent, int lis
     auto w = std::make_unique<Window>();
     w->kind = Kind::list;
     w->parent = parent;
-    w->canvas = std::make_unique<HeadlessWindow>(width, kListBoxHeight);
+    w->canvas = std::make_unique<MemoryCanvas>(width, kListBoxHeight);
     w->listId = listId;
     w->left = left;
     w->top = top;
@@ -245,59 +243,47 @@ WindowHandle HeadlessWindowServices::createDropList(WindowHandle parent, int lis
 void HeadlessWindowServices::listAddItem(WindowHandle list, const char* text) {
     Window* w = find(list);
     if (w != nullptr && w->kind == Kind::list)
-        w->items.emplace_back(text != nullptr ? text : "");
+        w->list.add(text);
 }
 
 void HeadlessWindowServices::listClear(WindowHandle list) {
     Window* w = find(list);
-    if (w != nullptr && w->kind == Kind::list) {
-        w->items.clear();
-        w->selection = -1;
-    }
+    if (w != nullptr && w->kind == Kind::list)
+        w->list.clear();
 }
 
 int HeadlessWindowServices::listCount(WindowHandle list) {
     Window* w = find(list);
-    return w != nullptr && w->kind == Kind::list ? int(w->items.size()) : 0;
+    return w != nullptr && w->kind == Kind::list ? w->list.count() : 0;
 }
 
 int HeadlessWindowServices::listItemText(WindowHandle list, int k, char* text, int size) {
     if (text != nullptr && size > 0)
         text[0] = '\0';
     Window* w = find(list);
-    if (w == nullptr || w->kind != Kind::list || k < 0 || k >= int(w->items.size()))
-        return -1;
-    const std::string& item = w->items[std::size_t(k)];
-    if (text != nullptr && size > 0) {
-        const std::size_t n = std::min(item.size(), std::size_t(size - 1));
-        std::memcpy(text, item.data(), n);
-        text[n] = '\0';
-    }
-    return int(item.size());
+    return w != nullptr && w->kind == Kind::list ? w->list.itemText(k, text, size) : -1;
 }
 
 void HeadlessWindowServices::listSelect(WindowHandle list, int k) {
     Window* w = find(list);
-    if (w == nullptr || w->kind != Kind::list)
-        return;
-    // As CB_SETCURSEL: an index outside the items clears the selection.
-    w->selection = k >= 0 && k < int(w->items.size()) ? k : -1;
+    if (w != nullptr && w->kind == Kind::list)
+        w->list.select(k);
 }
 
 int HeadlessWindowServices::listSelection(WindowHandle list) {
     Window* w = find(list);
-    return w != nullptr && w->kind == Kind::list ? w->selection : -1;
+    return w != nullptr && w->kind == Kind::list ? w->list.selection : -1;
 }
 
 void HeadlessWindowServices::listEnable(WindowHandle list, bool enabled) {
     Window* w = find(list);
     if (w != nullptr && w->kind == Kind::list)
-        w->enabled = enabled;
+        w->list.enabled = enabled;
 }
 
 bool HeadlessWindowServices::listEnabled(WindowHandle list) {
     Window* w = find(list);
-    return w != nullptr && w->kind == Kind::list && w->enabled;
+    return w != nullptr && w->kind == Kind::list && w->list.enabled;
 }
 
 std::vector<WindowHandle> HeadlessWindowServices::listsOf(WindowHandle window) {
@@ -313,19 +299,8 @@ std::vector<WindowHandle> HeadlessWindowServices::listsOf(WindowHandle window) {
 MenuHandle HeadlessWindowServices::createPopupMenu(const MenuItem* items, int count) {
     if (fail.menu || items == nullptr || count <= 0)
         return 0;
-    Menu m;
-    m.texts.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i)
-        m.texts.emplace_back(items[i].text != nullptr ? items[i].text : "");
-    for (int i = 0; i < count; ++i) {
-        MenuItem item = items[i];
-        item.text = items[i].text != nullptr ? m.texts[std::size_t(i)].c_str() : nullptr;
-        item.children = std::clamp(item.kind == MenuItem::submenu ? item.children : 0, 0, count - 1 - i);
-        m.items.push_back(item);
-    }
-    m.checked.assign(std::size_t(count), false);
     const MenuHandle h = nextHandle++;
-    menus.emplace(h, std::move(m));
+    menus[h].copyFrom(items, count);
     return h;
 }
 
@@ -333,27 +308,19 @@ void HeadlessWindowServices::destroyMenu(MenuHandle menu) { menus.erase(menu); }
 
 void HeadlessWindowServices::checkMenuItem(MenuHandle menu, int commandId, bool checked) {
     auto it = menus.find(menu);
-    if (it == menus.end())
-        return;
-    for (std::size_t i = 0; i < it->second.items.size(); ++i)
-        if (it->second.items[i].kind == MenuItem::command && it->second.items[i].commandId == commandId)
-            it->second.checked[i] = checked;
+    if (it != menus.end())
+        it->second.check(commandId, checked);
 }
 
 bool HeadlessWindowServices::menuItemChecked(MenuHandle menu, int commandId) {
     auto it = menus.find(menu);
-    if (it == menus.end())
-        return false;
-    for (std::size_t i = 0; i < it->second.items.size(); ++i)
-        if (it->second.items[i].kind == MenuItem::command && it->second.items[i].commandId == commandId)
-            return it->second.checked[i];
-    return false;
+    return it != menus.end() && it->second.isChecked(commandId);
 }
 
 const Font& HeadlessWindowServices::menuFont() {
     if (font == nullptr) {
         font = std::make_unique<Font>();
-        font->create(14, 5);
+        widgets::createMenuFont(*font);
     }
     return *font;
 }
@@ -362,7 +329,7 @@ void HeadlessWindowServices::trackPopupMenu(MenuHandle menu, WindowHandle owner,
     auto it = menus.find(menu);
     if (it == menus.end() || find(owner) == nullptr)
         return;
-    const Menu& m = it->second;
+    const widgets::MenuRecord& m = it->second;
     const int count = int(m.items.size());
     // The answer: a command of the menu, else dismissed.
     int answer = 0, answerIndex = -1;
@@ -375,7 +342,7 @@ void HeadlessWindowServices::trackPopupMenu(MenuHandle menu, WindowHandle owner,
     // Draw the top level and, when the answer lies in a submenu, that
     // submenu opened beside its item with the answer lit.
     const Font& f = menuFont();
-    auto checked = [&m](int i) { return bool(m.checked[std::size_t(i)]); };
+    auto checked = [&m](int i) { return m.checkedAt(i); };
     widgets::PopupMenuView top(m.items.data(), 0, count, f);
     int topLit = -1, sub = -1, subLit = -1;
     for (int e = 0; e < int(top.entries().size()); ++e) {
@@ -472,14 +439,14 @@ bool HeadlessWindowServices::rightClick(WindowHandle window, int x, int y) {
 
 bool HeadlessWindowServices::chooseListItem(WindowHandle list, int k) {
     Window* w = find(list);
-    if (w == nullptr || w->kind != Kind::list || !w->enabled || k < 0 || k >= int(w->items.size()))
+    if (w == nullptr || w->kind != Kind::list || !w->list.enabled || k < 0 || k >= w->list.count())
         return false;
     // The user drops the list (drawn with the item lit), picks the item and
     // the list closes; a change of selection is told to the owner.
     Surface dropped;
     droppedListPixels(list, k, dropped);
-    const int before = w->selection;
-    w->selection = k;
+    const int before = w->list.selection;
+    w->list.selection = k;
     const int id = w->listId;
     const WindowHandle parent = w->parent;
     if (k != before)
@@ -545,9 +512,9 @@ void HeadlessWindowServices::drawClosedList(WindowHandle list, Surface& out, int
     if (w == nullptr)
         return;
     Surface box(w->width, kListBoxHeight);
-    widgets::DropListBox::draw(box, w->width, kListBoxHeight, w->enabled);
+    widgets::DropListBox::draw(box, w->width, kListBoxHeight, w->list.enabled);
     if (WindowHandler* h = handlerOf(w->parent)) {
-        const ListItemDrawing d{&box, widgets::DropListBox::fieldRect(w->width, kListBoxHeight), w->selection,
+        const ListItemDrawing d{&box, widgets::DropListBox::fieldRect(w->width, kListBoxHeight), w->list.selection,
                                 false};
         h->drawListItem(w->listId, d);
     }
@@ -588,8 +555,8 @@ bool HeadlessWindowServices::droppedListPixels(WindowHandle list, int highlighte
     Window* w = find(list);
     if (w == nullptr || w->kind != Kind::list)
         return false;
-    widgets::DropListPopup popup(w->width, w->droppedHeight - kListBoxHeight, int(w->items.size()));
-    popup.showItem(highlighted >= 0 ? highlighted : w->selection);
+    widgets::DropListPopup popup(w->width, w->droppedHeight - kListBoxHeight, w->list.count());
+    popup.showItem(highlighted >= 0 ? highlighted : w->list.selection);
     if (!out.create(popup.width(), popup.height()))
         return false;
     popup.drawFrame(out);

@@ -2,8 +2,9 @@
 // and message boxes that exist only as records and pixels, for tests, the
 // fuzzer and off-screen rendering. Nothing here touches a display.
 //
-// Use: install it before any effect is created (the help window registers
-// its class at construction) and take it out after the last one is gone:
+// Use: install it before any window kind is acquired (an effect's help
+// window acquires its kind at construction) and take it out after the last
+// one is released:
 //
 //     HeadlessWindowServices services;
 //     useWindowServices(&services);
@@ -42,21 +43,24 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/MemoryCanvas.h"
 #include "platform/WindowServices.h"
 #include "platform/gfx/Gfx.h"
-#include "platform/headless/HeadlessWindow.h"
+#include "platform/widgets/WidgetRecords.h"
+#include "platform/widgets/WindowMetrics.h"
 
 class HeadlessWindowServices final : public WindowServices {
 public:
     // The frame of a top-level window with a caption and a fixed (not
     // sizing) frame, as the classic Win32 metrics give it.
-    static constexpr int kFrameWidth = 3;      // SM_CXFIXEDFRAME
-    static constexpr int kCaptionHeight = 19;  // SM_CYCAPTION
-    static constexpr int kScrollBarWidth = 17; // SM_CXVSCROLL
-    static constexpr int kListBoxHeight = 20;  // the closed box of a drop-down list
+    static constexpr int kFrameWidth = widgets::metrics::kFrameWidth;
+    static constexpr int kCaptionHeight = widgets::metrics::kCaptionHeight;
+    static constexpr int kScrollBarWidth = widgets::metrics::kScrollBarWidth;
+    static constexpr int kListBoxHeight = widgets::metrics::kListBoxHeight;
 
     HeadlessWindowServices();
     ~HeadlessWindowServices();
@@ -64,19 +68,18 @@ public:
     HeadlessWindowServices& operator=(const HeadlessWindowServices&) = delete;
 
     // ---- the contract ---------------------------------------------------
-    bool registerEditorClass() override;
-    void unregisterEditorClass() override;
-    bool registerHelpClass() override;
-    void unregisterHelpClass() override;
-    WindowHandle createChildWindow(void* parent, int width, int height, WindowHandler* handler) override;
-    WindowHandle createTopLevelWindow(WindowHandle owner, const char* title, int outerWidth, int outerHeight,
-                                      WindowHandler* handler) override;
+    bool acquireWindowKind(const WindowKind& kind) override;
+    void releaseWindowKind(const WindowKind& kind) override;
+    WindowHandle createChildWindow(const WindowKind& kind, void* parent, int width, int height,
+                                   WindowHandler* handler) override;
+    WindowHandle createTopLevelWindow(const WindowKind& kind, WindowHandle owner, const char* title, int outerWidth,
+                                      int outerHeight, WindowHandler* handler) override;
     bool isWindow(WindowHandle window) override;
     // A headless window's own id is its handle.
     std::uintptr_t nativeWindow(WindowHandle window) override { return isWindow(window) ? window : 0; }
     void setHandler(WindowHandle window, WindowHandler* handler) override;
     void destroyWindow(WindowHandle window) override;
-    bool isEditorWindow(WindowHandle window) override;
+    bool isWindowOfKind(const WindowKind& kind, WindowHandle window) override;
     void releaseSurfaces(WindowHandle window) override;
     Rect clientRect(WindowHandle window) override;
     bool clientContainsScreenPoint(WindowHandle window, int screenX, int screenY) override;
@@ -167,8 +170,9 @@ public:
     int liveLists() const;
     int liveTimers() const;
     int liveMenus() const { return int(menus.size()); }
-    bool editorClassRegistered() const { return editorClass; }
-    bool helpClassRegistered() const { return helpClass; }
+    // Whether the kind of that name is acquired (as a Win32 class is
+    // registered: the first acquire registers it, a release takes it away).
+    bool kindRegistered(const char* name) const { return name != nullptr && kinds.count(name) != 0; }
 
     WindowHandle focusedWindow() const { return focused; }
     WindowHandle activeWindow() const { return active; }
@@ -188,8 +192,7 @@ public:
     // Failure points for tests: the next creations of each kind fail while
     // the flag is set.
     struct Failures {
-        bool editorClass = false;
-        bool helpClass = false;
+        std::string kind;  // acquiring the window kind of this name fails
         bool childWindow = false;
         bool topLevelWindow = false;
         bool list = false;
@@ -208,12 +211,13 @@ private:
         WindowHandle parent = 0;
         WindowHandle owner = 0;
         WindowHandler* handler = nullptr;
-        std::unique_ptr<HeadlessWindow> canvas;
+        std::unique_ptr<MemoryCanvas> canvas;
         int screenX = 0;
         int screenY = 0;
         int left = 0;  // place in the parent's client area (lists)
         int top = 0;
         std::string title;
+        std::string kindName;  // child and top-level windows
         bool minimised = false;
         bool dying = false;
         int paints = 0;
@@ -224,14 +228,7 @@ private:
         int listId = 0;
         int width = 0;
         int droppedHeight = 0;
-        std::vector<std::string> items;
-        int selection = -1;
-        bool enabled = true;
-    };
-    struct Menu {
-        std::vector<MenuItem> items;
-        std::vector<std::string> texts;
-        std::vector<bool> checked;
+        widgets::ListRecord list;
     };
 
     Window* find(WindowHandle window);
@@ -241,10 +238,9 @@ private:
     const Font& menuFont();
 
     std::map<WindowHandle, std::unique_ptr<Window>> windows;
-    std::map<MenuHandle, Menu> menus;
+    std::map<MenuHandle, widgets::MenuRecord> menus;
     WindowHandle nextHandle = 0x1000;
-    bool editorClass = false;
-    bool helpClass = false;
+    std::set<std::string> kinds;
     WindowHandle focused = 0;
     WindowHandle active = 0;
     int menuAnswer = 0;

@@ -8,13 +8,14 @@
 
 #include "platform/WindowServices.h"
 #include "platform/gfx/Gfx.h"
+#include "platform/widgets/WindowMetrics.h"
 
 namespace widgets {
 
 class ScrollBarView {
 public:
-    static constexpr int kWidth = 17;        // SM_CXVSCROLL of the classic metrics
-    static constexpr int kArrowHeight = 17;  // SM_CYVSCROLL
+    static constexpr int kWidth = metrics::kScrollBarWidth;
+    static constexpr int kArrowHeight = metrics::kScrollArrowHeight;
     static constexpr int kMinimumThumb = 8;
 
     explicit ScrollBarView(int height) : h(height) {}

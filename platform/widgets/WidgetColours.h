@@ -1,6 +1,6 @@
 // The colours of the software-drawn system widgets (lists, menus, scroll
-// bars): a dark frame to sit with the editor's skin, light menus as
-// desktops draw them.
+// bars, message boxes): a dark frame to sit with the editor's skin, light
+// menus and message boxes as desktops draw them.
 #pragma once
 
 #include "platform/gfx/Gfx.h"
@@ -25,5 +25,15 @@ inline constexpr Colour scrollTrack{230, 230, 230};
 inline constexpr Colour scrollButton{205, 205, 205};
 inline constexpr Colour scrollThumb{170, 170, 170};
 inline constexpr Colour scrollArrow{80, 80, 80};
+
+// A message box: its text on paper, the button in a band below, an
+// information sign beside the text.
+inline constexpr Colour boxPaper{255, 255, 255};
+inline constexpr Colour boxBand = menuGround;
+inline constexpr Colour boxText = menuText;
+inline constexpr Colour boxButtonFace{225, 225, 225};
+inline constexpr Colour boxButtonEdge = menuHighlight;
+inline constexpr Colour boxButtonPressed{204, 228, 247};
+inline constexpr Colour boxSign{0, 102, 204};
 
 }  // namespace widgets::colours

@@ -16,6 +16,18 @@ HMENU menuOf(MenuHandle menu) {
     return m != nullptr && IsMenu(m) ? m : nullptr;
 }
 
+// The module's menu resource (it has one), loaded; null when it has none.
+BOOL CALLBACK loadFirstMenu(HMODULE module, LPCSTR, LPSTR name, LONG_PTR found) {
+    *reinterpret_cast<HMENU*>(found) = LoadMenuA(module, name);
+    return FALSE;
+}
+HMENU moduleMenu() {
+    HMENU menu = nullptr;
+    EnumResourceNamesA(win32::thisModule(), MAKEINTRESOURCEA(4) /* RT_MENU */, loadFirstMenu,
+                       reinterpret_cast<LONG_PTR>(&menu));
+    return menu;
+}
+
 // Whether `menu` holds exactly items[first .. first + count) at its level,
 // submenus included.
 bool sameStructure(HMENU menu, const MenuItem* items, int first, int count) {
@@ -89,7 +101,7 @@ bool build(HMENU menu, const MenuItem* items, int first, int count) {
 MenuHandle Win32WindowServices::createPopupMenu(const MenuItem* items, int count) {
     if (items == nullptr || count <= 0)
         return 0;
-    HMENU bar = LoadMenuA(win32::thisModule(), MAKEINTRESOURCEA(kMenuResource));
+    HMENU bar = moduleMenu();
     if (bar != nullptr) {
         HMENU popup = GetSubMenu(bar, 0);
         if (popup == nullptr || !sameStructure(popup, items, 0, count)) {

@@ -48,7 +48,7 @@ struct Win32Window final : WindowCanvas {
     unsigned timers = 0;
     // A left press holds the mouse until it ends, wherever the button comes up.
     bool pressing = false;
-    // The help window's wheel turns not yet a whole line.
+    // A top-level window's wheel turns not yet a whole line.
     int wheelRest = 0;
     // Its owner has left it: no back buffer is made again, and paints show
     // the class background.
@@ -58,9 +58,10 @@ struct Win32Window final : WindowCanvas {
 // The record of a window of ours; null for any other window.
 Win32Window* recordOf(HWND window);
 
-// The two window procedures.
-LRESULT CALLBACK editorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK helpWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The window procedure of every window kind: a child window (the one
+// inside a host's window) takes the mouse, the lists and the menu commands;
+// a top-level window the scroll bar, the wheel and the page keys.
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The lists: the system's procedure behind one of ours, which remembers
 // which window had the keyboard focus before the list took it.

@@ -230,7 +230,7 @@ LRESULT CALLBACK listProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
 HINSTANCE thisModule() {
     HMODULE module = nullptr;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&editorWindowProc), &module);
+                       reinterpret_cast<LPCSTR>(&windowProc), &module);
     return module;
 }
 
@@ -297,8 +297,9 @@ void Win32Window::invalidate(const Rect& r) {
     InvalidateRect(hwnd, &rc, FALSE);
 }
 
-LRESULT CALLBACK editorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    ProcedureScope scope;
+namespace {
+
+LRESULT childWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result;
     if (commonMessage(hwnd, message, wParam, lParam, result))
         return result;
@@ -397,8 +398,7 @@ LRESULT CALLBACK editorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-LRESULT CALLBACK helpWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    ProcedureScope scope;
+LRESULT topLevelWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result;
     if (commonMessage(hwnd, message, wParam, lParam, result))
         return result;
@@ -425,6 +425,16 @@ LRESULT CALLBACK helpWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         break;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    ProcedureScope scope;
+    // The style is set before the first message a window receives.
+    if ((GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CHILD) != 0)
+        return childWindowMessage(hwnd, message, wParam, lParam);
+    return topLevelWindowMessage(hwnd, message, wParam, lParam);
 }
 
 }  // namespace win32

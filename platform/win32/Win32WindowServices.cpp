@@ -25,18 +25,17 @@ Win32Window* liveRecord(WindowHandle window) {
     return w != nullptr && w->living ? w : nullptr;
 }
 
-// The help window's page colour, its class background.
-HBRUSH helpPaperBrush = nullptr;
-
-bool registerClass(const char* name, WNDPROC proc, LPCSTR icon, HBRUSH background) {
+// The kind's class; its cursor is the arrow, the one shape a kind names.
+bool registerClass(const WindowKind& kind, HBRUSH background) {
     WNDCLASSA c{};
     c.style = 0;
-    c.lpfnWndProc = proc;
+    c.lpfnWndProc = windowProc;
     c.hInstance = thisModule();
-    c.hIcon = LoadIconA(nullptr, icon);
+    c.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(kind.icon == WindowIcon::question ? IDI_QUESTION
+                                                                                          : IDI_APPLICATION));
     c.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     c.hbrBackground = background;
-    c.lpszClassName = name;
+    c.lpszClassName = kind.name;
     return RegisterClassA(&c) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
@@ -56,15 +55,13 @@ void CALLBACK tickTimer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
 
 // The system refuses to unregister a class while windows of it exist: the
 // last editor closing from inside its window's WM_DESTROY (the host
-// destroyed its window first), a help window still open when the last help
-// object goes, windows whose thread has yet to destroy them. The class then
+// destroyed its window first), a top-level window still open when its kind
+// is released, windows whose thread has yet to destroy them. The class then
 // goes, with its brush, at the next call of ours after that window: a
-// destruction through destroyWindow, the next registering, or the helper
+// destruction through destroyWindow, the next acquiring, or the helper
 // that lets the module go after the last window of ours (Win32ModuleHold).
 // Until then it is one harmless registration without windows. That helper
 // runs on a thread of its own: the bookkeeping is under a lock.
-bool editorClassPending = false;
-bool helpClassPending = false;
 SRWLOCK classLock = SRWLOCK_INIT;
 
 struct ClassLock {
@@ -74,10 +71,34 @@ struct ClassLock {
     ClassLock& operator=(const ClassLock&) = delete;
 };
 
-void deleteHelpBrush() {
-    if (helpPaperBrush != nullptr) {
-        DeleteObject(helpPaperBrush);
-        helpPaperBrush = nullptr;
+// The classes of the kinds acquired so far, by name, under classLock: a
+// kind with a colour of its own keeps its brush while its class exists.
+struct KindClass {
+    char name[64];
+    HBRUSH brush;
+    bool pending;  // released, but the system kept the class
+};
+constexpr int kKindClasses = 8;
+KindClass kindClasses[kKindClasses] = {};
+
+KindClass* kindClass(const char* name, bool add) {
+    for (KindClass& k : kindClasses)
+        if (k.name[0] != '\0' && lstrcmpA(k.name, name) == 0)
+            return &k;
+    if (!add || lstrlenA(name) >= int(sizeof kindClasses[0].name))
+        return nullptr;
+    for (KindClass& k : kindClasses)
+        if (k.name[0] == '\0') {
+            lstrcpynA(k.name, name, int(sizeof k.name));
+            return &k;
+        }
+    return nullptr;
+}
+
+void deleteBrush(KindClass& k) {
+    if (k.brush != nullptr) {
+        DeleteObject(k.brush);
+        k.brush = nullptr;
         liveBrushes.fetch_sub(1, std::memory_order_relaxed);
     }
 }
@@ -90,12 +111,11 @@ bool tryUnregister(const char* name) {
 
 // Under classLock.
 void retryPendingUnregistering() {
-    if (editorClassPending && tryUnregister(Win32WindowServices::kEditorClass))
-        editorClassPending = false;
-    if (helpClassPending && tryUnregister(Win32WindowServices::kHelpClass)) {
-        helpClassPending = false;
-        deleteHelpBrush();
-    }
+    for (KindClass& k : kindClasses)
+        if (k.pending && tryUnregister(k.name)) {
+            k.pending = false;
+            deleteBrush(k);
+        }
 }
 
 }  // namespace
@@ -105,62 +125,67 @@ void win32::retryPendingClassRemoval() {
     retryPendingUnregistering();
 }
 
-// ---- classes -----------------------------------------------------------------
+// ---- kinds -------------------------------------------------------------------
 
-bool Win32WindowServices::registerEditorClass() {
+// The first kind also starts the common controls, which the lists need.
+bool Win32WindowServices::acquireWindowKind(const WindowKind& kind) {
+    if (kind.name == nullptr)
+        return false;
+    InitCommonControls();
     ClassLock lock;
     retryPendingUnregistering();
-    editorClassPending = false;
-    return registerClass(kEditorClass, editorWindowProc, reinterpret_cast<LPCSTR>(IDI_APPLICATION),
-                         reinterpret_cast<HBRUSH>(COLOR_WINDOWFRAME + 1));
-}
-
-void Win32WindowServices::unregisterEditorClass() {
-    ClassLock lock;
-    editorClassPending = !tryUnregister(kEditorClass);
-}
-
-bool Win32WindowServices::registerHelpClass() {
-    ClassLock lock;
-    retryPendingUnregistering();
-    helpClassPending = false;
-    if (helpPaperBrush == nullptr) {
-        helpPaperBrush = CreateSolidBrush(RGB(255, 255, 255));
-        if (helpPaperBrush == nullptr)
-            return false;
-        liveBrushes.fetch_add(1, std::memory_order_relaxed);
+    KindClass* k = kindClass(kind.name, true);
+    if (k == nullptr)
+        return false;
+    k->pending = false;
+    HBRUSH background = reinterpret_cast<HBRUSH>(COLOR_WINDOWFRAME + 1);
+    if (!kind.background.systemFrame) {
+        if (k->brush == nullptr) {
+            const Colour c = kind.background.colour;
+            k->brush = CreateSolidBrush(RGB(c.r, c.g, c.b));
+            if (k->brush == nullptr)
+                return false;
+            liveBrushes.fetch_add(1, std::memory_order_relaxed);
+        }
+        background = k->brush;
     }
-    return registerClass(kHelpClass, helpWindowProc, reinterpret_cast<LPCSTR>(IDI_QUESTION), helpPaperBrush);
+    return registerClass(kind, background);
 }
 
-void Win32WindowServices::unregisterHelpClass() {
+void Win32WindowServices::releaseWindowKind(const WindowKind& kind) {
+    if (kind.name == nullptr)
+        return;
     ClassLock lock;
+    KindClass* k = kindClass(kind.name, false);
+    if (k == nullptr)
+        return;
     // A class still in use by a window keeps its brush until it goes.
-    helpClassPending = !tryUnregister(kHelpClass);
-    if (!helpClassPending)
-        deleteHelpBrush();
+    k->pending = !tryUnregister(kind.name);
+    if (!k->pending)
+        deleteBrush(*k);
 }
-
-void Win32WindowServices::initCommonControls() { InitCommonControls(); }
 
 // ---- windows -----------------------------------------------------------------
 
-WindowHandle Win32WindowServices::createChildWindow(void* parent, int width, int height, WindowHandler* handler) {
+WindowHandle Win32WindowServices::createChildWindow(const WindowKind& kind, void* parent, int width, int height,
+                                                    WindowHandler* handler) {
     HWND p = static_cast<HWND>(parent);
-    if (p == nullptr || !IsWindow(p) || width <= 0 || height <= 0)
+    if (p == nullptr || !IsWindow(p) || width <= 0 || height <= 0 || kind.name == nullptr)
         return 0;
-    HWND w = CreateWindowExA(0, kEditorClass, "Hushwarden", WS_CHILD | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+    HWND w = CreateWindowExA(0, kind.name, kChildWindowText, WS_CHILD | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
                              width, height, p, nullptr, thisModule(), handler);
     return handleOf(w);
 }
 
-WindowHandle Win32WindowServices::createTopLevelWindow(WindowHandle owner, const char* title, int outerWidth,
-                                                       int outerHeight, WindowHandler* handler) {
+WindowHandle Win32WindowServices::createTopLevelWindow(const WindowKind& kind, WindowHandle owner, const char* title,
+                                                       int outerWidth, int outerHeight, WindowHandler* handler) {
+    if (kind.name == nullptr)
+        return 0;
     HWND o = hwndOf(owner);
     // Owned by the top-level window that contains the given one.
     o = o != nullptr && IsWindow(o) ? GetAncestor(o, GA_ROOT) : nullptr;
     const DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VSCROLL;  // 0x10EA0000
-    HWND w = CreateWindowExA(WS_EX_APPWINDOW, kHelpClass, title != nullptr ? title : "", style, CW_USEDEFAULT,
+    HWND w = CreateWindowExA(WS_EX_APPWINDOW, kind.name, title != nullptr ? title : "", style, CW_USEDEFAULT,
                              CW_USEDEFAULT, outerWidth, outerHeight, o, nullptr, thisModule(), handler);
     return handleOf(w);
 }
@@ -197,28 +222,42 @@ void Win32WindowServices::destroyWindow(WindowHandle window) {
 
 // Window handles come back: after many creations the system gives a
 // destroyed window's handle to a new window, of any class, thread or
-// process. So a handle is taken for one of our editor windows only when the
-// window it names now belongs to this process, is of our editor class
+// process. So a handle is taken for one of our windows of a kind only when
+// the window it names now belongs to this process, is of the kind's class
 // registered by this module and carries the record this module made for it.
-bool Win32WindowServices::isEditorWindow(WindowHandle window) {
-    HWND h = hwndOf(window);
+namespace {
+
+// The record of a live window of ours that the handle names now: of this
+// process, made by this module, with the record this module made for it.
+Win32Window* ownWindow(HWND h) {
     if (h == nullptr || !IsWindow(h))
-        return false;
+        return nullptr;
     DWORD process = 0;
     GetWindowThreadProcessId(h, &process);
     if (process != GetCurrentProcessId())
-        return false;
-    char name[sizeof "Hushwarden2" + 1] = {};
-    if (GetClassNameA(h, name, int(sizeof name)) == 0 || lstrcmpA(name, kEditorClass) != 0)
-        return false;
+        return nullptr;
     if (reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(h, GWLP_HINSTANCE)) != thisModule())
-        return false;
-    const Win32Window* w = recordOf(h);
-    return w != nullptr && w->hwnd == h && w->living;
+        return nullptr;
+    Win32Window* w = recordOf(h);
+    return w != nullptr && w->hwnd == h && w->living ? w : nullptr;
 }
 
+}  // namespace
+
+bool Win32WindowServices::isWindowOfKind(const WindowKind& kind, WindowHandle window) {
+    HWND h = hwndOf(window);
+    if (kind.name == nullptr || h == nullptr || !IsWindow(h))
+        return false;
+    char name[sizeof kindClasses[0].name + 1] = {};
+    if (GetClassNameA(h, name, int(sizeof name)) == 0 || lstrcmpA(name, kind.name) != 0)
+        return false;
+    return ownWindow(h) != nullptr;
+}
+
+// A child window only: a top-level window keeps its surfaces.
 void Win32WindowServices::releaseSurfaces(WindowHandle window) {
-    if (!isEditorWindow(window))
+    HWND h = hwndOf(window);
+    if (ownWindow(h) == nullptr || (GetWindowLongPtrA(h, GWL_STYLE) & WS_CHILD) == 0)
         return;
     Win32Window* w = recordOf(hwndOf(window));
     w->surfacesReleased = true;
@@ -319,10 +358,22 @@ void Win32WindowServices::messageBox(WindowHandle owner, const char* title, cons
     MessageBoxA(o, text != nullptr ? text : "", title != nullptr ? title : "", MB_OK | MB_ICONINFORMATION);
 }
 
+namespace {
+
+int registeredClasses() {
+    ClassLock lock;
+    int n = 0;
+    for (const KindClass& k : kindClasses)
+        n += k.name[0] != '\0' && classRegistered(k.name) ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
 Win32WindowServices::Counts Win32WindowServices::counts() {
     return {liveWindows.load(std::memory_order_relaxed), liveTimers.load(std::memory_order_relaxed),
             liveMenus.load(std::memory_order_relaxed), liveBrushes.load(std::memory_order_relaxed),
-            int(classRegistered(kEditorClass)) + int(classRegistered(kHelpClass))};
+            registeredClasses()};
 }
 
 WindowServices& platformWindowServices() {

@@ -10,12 +10,13 @@
 #pragma once
 
 #include "platform/WindowServices.h"
+#include "platform/widgets/DropListPopup.h"
 
 class Win32WindowServices final : public WindowServices {
 public:
-    // The window classes this backend registers.
-    static constexpr const char* kEditorClass = "Hushwarden2";
-    static constexpr const char* kHelpClass = "HWHelp";
+    // The window text of a child window (what a host or a screen reader
+    // reads of it).
+    static constexpr const char* kChildWindowText = "Hushwarden";
     // The display tick message: the timer callback posts it, the window
     // procedure turns it into handler->timer.
     static constexpr unsigned kTickMessage = 0x0400 + 5;  // WM_USER + 5
@@ -27,27 +28,25 @@ public:
     // Posted by a list of the editor window when its dropped part closes
     // (wParam the list): the keyboard focus goes back to where it was.
     static constexpr unsigned kFocusBackMessage = 0x0400 + 7;
-    // The menu resource whose structure createPopupMenu looks for first.
-    static constexpr int kMenuResource = 126;
     // The item heights answered for the owner-drawn lists: each item of the
     // dropped list as high as the software-drawn lists' items, and the
     // closed box's field so that the box keeps the labels below it free.
-    static constexpr int kListItemHeight = 16;
+    static constexpr int kListItemHeight = widgets::DropListPopup::kItemHeight;
     static constexpr int kListFieldHeight = 14;
 
-    bool registerEditorClass() override;
-    void unregisterEditorClass() override;
-    bool registerHelpClass() override;
-    void unregisterHelpClass() override;
-    void initCommonControls() override;
+    // A kind is a window class of this module, named by the kind; an
+    // acquire also makes sure the common controls have started.
+    bool acquireWindowKind(const WindowKind& kind) override;
+    void releaseWindowKind(const WindowKind& kind) override;
 
-    WindowHandle createChildWindow(void* parent, int width, int height, WindowHandler* handler) override;
-    WindowHandle createTopLevelWindow(WindowHandle owner, const char* title, int outerWidth, int outerHeight,
-                                      WindowHandler* handler) override;
+    WindowHandle createChildWindow(const WindowKind& kind, void* parent, int width, int height,
+                                   WindowHandler* handler) override;
+    WindowHandle createTopLevelWindow(const WindowKind& kind, WindowHandle owner, const char* title, int outerWidth,
+                                      int outerHeight, WindowHandler* handler) override;
     bool isWindow(WindowHandle window) override;
     void setHandler(WindowHandle window, WindowHandler* handler) override;
     void destroyWindow(WindowHandle window) override;
-    bool isEditorWindow(WindowHandle window) override;
+    bool isWindowOfKind(const WindowKind& kind, WindowHandle window) override;
     void releaseSurfaces(WindowHandle window) override;
     Rect clientRect(WindowHandle window) override;
     bool clientContainsScreenPoint(WindowHandle window, int screenX, int screenY) override;
@@ -81,7 +80,7 @@ public:
     void messageBox(WindowHandle owner, const char* title, const char* text) override;
 
     // What this backend holds right now, in the whole process: windows of
-    // its two classes (each with its back buffer; a list goes with its
+    // its kinds' classes (each with its back buffer; a list goes with its
     // parent), running timers, menus, class brushes and registered classes.
     // Leak checks compare these before and after.
     struct Counts {

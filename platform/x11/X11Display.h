@@ -120,8 +120,8 @@ struct Window {
     xcb_window_t ownerTop = 0;
     // The part handler, owned by the window.
     std::shared_ptr<PartHandler> ownedPart;
-    // Made by createChildWindow for an editor.
-    bool editor = false;
+    // The window kind a child window or a frame was made of.
+    std::string kindName;
 };
 
 // The user interface lock, with the depth this thread holds it at, so that

@@ -88,16 +88,17 @@ struct Attempt {
     std::unique_ptr<Link> link;
 };
 
-// The attempt waiters join while it is within its time. Never destroyed:
-// an attempt's thread may outlive the library's static objects.
+// The attempt waiters join while it is within its time. An attempt's
+// thread touches only its own attempt (it holds a share of it), never this,
+// so this may go with the library's other static objects.
 struct Attempts {
     std::mutex mutex;
     std::shared_ptr<Attempt> current;
 };
 
 Attempts& attempts() {
-    static Attempts* all = new Attempts;
-    return *all;
+    static Attempts all;
+    return all;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/widgets/WidgetColours.h"
+
 namespace x11 {
 
 namespace {
@@ -146,21 +148,6 @@ void ScrollBarPart::timer(int) {
 
 // ---- menus ---------------------------------------------------------------------
 
-void MenuData::copyFrom(const MenuItem* source, int count) {
-    texts.clear();
-    items.clear();
-    texts.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i)
-        texts.emplace_back(source[i].text != nullptr ? source[i].text : "");
-    for (int i = 0; i < count; ++i) {
-        MenuItem item = source[i];
-        item.text = source[i].text != nullptr ? texts[std::size_t(i)].c_str() : nullptr;
-        item.children = std::clamp(item.kind == MenuItem::submenu ? item.children : 0, 0, count - 1 - i);
-        items.push_back(item);
-    }
-    checked.assign(std::size_t(count), false);
-}
-
 bool MenuSession::open(std::shared_ptr<MenuSession> self, int rootX, int rootY) {
     MenuSession& session = *self;
     session.ownedBySelf = std::move(self);
@@ -202,7 +189,7 @@ void MenuSession::paintLevel(std::size_t level, Surface& target) {
     if (level >= levels.size())
         return;
     const Level& l = levels[level];
-    l.view->draw(target, l.highlighted, [this](int i) { return bool(menu.checked[std::size_t(i)]); });
+    l.view->draw(target, l.highlighted, [this](int i) { return menu.checkedAt(i); });
 }
 
 int MenuSession::levelAt(int rootX, int rootY) const {
@@ -285,13 +272,13 @@ void MenuSession::destroyed() {
 // ---- drop-down lists -------------------------------------------------------------
 
 void DropListPart::paint(Surface& target, const Rect&) {
-    widgets::DropListBox::draw(target, width, kBoxHeight, enabled);
+    widgets::DropListBox::draw(target, width, kBoxHeight, list.enabled);
     if (WindowHandler* h = handlerOf(owner))
-        h->drawListItem(listId, {&target, widgets::DropListBox::fieldRect(width, kBoxHeight), selection, false});
+        h->drawListItem(listId, {&target, widgets::DropListBox::fieldRect(width, kBoxHeight), list.selection, false});
 }
 
 void DropListPart::pointer(const Pointer& p) {
-    if (p.type != Pointer::press || p.button != 1 || !enabled)
+    if (p.type != Pointer::press || p.button != 1 || !list.enabled)
         return;
     if (dropped != 0)
         closeDropped();
@@ -303,14 +290,14 @@ void DropListPart::drop() {
     Display& d = Display::instance();
     Window* box = d.find(self);
     int x = 0, y = 0;
-    if (box == nullptr || items.empty() || !d.origin(*box, x, y))
+    if (box == nullptr || list.items.empty() || !d.origin(*box, x, y))
         return;
-    widgets::DropListPopup view(width, droppedHeight - kBoxHeight, int(items.size()));
-    view.showItem(std::max(selection, 0));
+    widgets::DropListPopup view(width, droppedHeight - kBoxHeight, list.count());
+    view.showItem(std::max(list.selection, 0));
     y += kBoxHeight;
     placeOnScreen(x, y, view.width(), view.height(), kBoxHeight);
     auto part = std::make_shared<DroppedListPart>(*this, view);
-    part->highlighted = selection;
+    part->highlighted = list.selection;
     DroppedListPart* list = part.get();
     Window* w = makePopup(std::move(part), self, x, y, view.width(), view.height());
     if (w == nullptr)
@@ -333,8 +320,8 @@ void DropListPart::closeDropped() {
 
 void DropListPart::choose(int k) {
     closeDropped();
-    const int before = selection;
-    selection = k;
+    const int before = list.selection;
+    list.selection = k;
     invalidateWindow(self);
     if (k != before)
         if (WindowHandler* h = handlerOf(owner))
@@ -410,13 +397,13 @@ constexpr int kIconSize = 32;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kBandHeight = kButtonHeight + 2 * 10;
-constexpr Colour kPaper{255, 255, 255};
-constexpr Colour kBand{240, 240, 240};
-constexpr Colour kText{0, 0, 0};
-constexpr Colour kButtonFace{225, 225, 225};
-constexpr Colour kButtonEdge{0, 120, 215};
-constexpr Colour kButtonPressed{204, 228, 247};
-constexpr Colour kSign{0, 102, 204};
+constexpr Colour kPaper = widgets::colours::boxPaper;
+constexpr Colour kBand = widgets::colours::boxBand;
+constexpr Colour kText = widgets::colours::boxText;
+constexpr Colour kButtonFace = widgets::colours::boxButtonFace;
+constexpr Colour kButtonEdge = widgets::colours::boxButtonEdge;
+constexpr Colour kButtonPressed = widgets::colours::boxButtonPressed;
+constexpr Colour kSign = widgets::colours::boxSign;
 }  // namespace
 
 MessageBoxPart::MessageBoxPart(const char* text, const Font& font) : font(font) {

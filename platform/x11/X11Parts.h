@@ -17,6 +17,8 @@
 #include "platform/widgets/DropListPopup.h"
 #include "platform/widgets/PopupMenuView.h"
 #include "platform/widgets/ScrollBarView.h"
+#include "platform/widgets/WidgetRecords.h"
+#include "platform/widgets/WindowMetrics.h"
 #include "platform/x11/X11Display.h"
 
 namespace x11 {
@@ -45,20 +47,12 @@ private:
     int pointerY = 0;
 };
 
-// A popup menu's items as the services keep them (texts owned).
-struct MenuData {
-    std::vector<std::string> texts;
-    std::vector<MenuItem> items;
-    std::vector<bool> checked;
-    void copyFrom(const MenuItem* source, int count);
-};
-
 // The closed box of a drop-down list: the owner draws the selection field;
 // a click drops the list, a click on an item chooses it, a click outside
 // closes it.
 class DropListPart final : public PartHandler {
 public:
-    static constexpr int kBoxHeight = 20;
+    static constexpr int kBoxHeight = widgets::metrics::kListBoxHeight;
 
     DropListPart(WindowHandle owner, int listId, int width, int droppedHeight)
         : owner(owner), listId(listId), width(width), droppedHeight(droppedHeight) {}
@@ -76,9 +70,7 @@ public:
     int listId;
     int width;
     int droppedHeight;
-    std::vector<std::string> items;
-    int selection = -1;
-    bool enabled = true;
+    widgets::ListRecord list;
     WindowHandle dropped = 0;
 };
 
@@ -107,7 +99,7 @@ private:
 // override-redirect window; the first holds the pointer.
 class MenuSession final : public PartHandler {
 public:
-    MenuSession(const MenuData& menu, WindowHandle owner, const Font& font) : menu(menu), owner(owner), font(font) {}
+    MenuSession(const widgets::MenuRecord& menu, WindowHandle owner, const Font& font) : menu(menu), owner(owner), font(font) {}
 
     // Shows the top level at a root point, holding the pointer; the
     // session then belongs to its first window.
@@ -134,7 +126,7 @@ private:
     int levelAt(int rootX, int rootY) const;
     void highlight(std::size_t level, int entry);
 
-    MenuData menu;
+    widgets::MenuRecord menu;
     WindowHandle owner;
     const Font& font;
     std::vector<Level> levels;

@@ -8,9 +8,9 @@
 // size (a fixed frame and a caption of the classic metrics), so that the
 // help text wraps the same; the window manager adds its own frame.
 #include <algorithm>
-#include <cstring>
 #include <map>
 
+#include "platform/SharedLifetime.h"
 #include "platform/WindowServices.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Parts.h"
@@ -20,11 +20,9 @@ namespace x11 {
 
 namespace {
 
-constexpr int kFrameWidth = 3;      // SM_CXFIXEDFRAME
-constexpr int kCaptionHeight = 19;  // SM_CYCAPTION
-
-// WM_CLASS: instance and class, each zero-terminated.
-constexpr char kHelpClass[] = "hushwarden-help\0Hushwarden";
+// WM_CLASS of a top-level window and of a message box: instance and class,
+// each zero-terminated.
+constexpr char kTopLevelClass[] = "hushwarden-help\0Hushwarden";
 constexpr char kDialogClass[] = "hushwarden-info\0Hushwarden";
 
 // The part of a list window, or null.
@@ -33,51 +31,55 @@ DropListPart* listPart(WindowHandle list) {
     return w != nullptr ? dynamic_cast<DropListPart*>(w->part) : nullptr;
 }
 
+// The record of a list window, or null.
+widgets::ListRecord* listRecord(WindowHandle list) {
+    DropListPart* part = listPart(list);
+    return part != nullptr ? &part->list : nullptr;
+}
+
 class X11WindowServices final : public WindowServices {
 public:
-    bool registerEditorClass() override {
+    // A kind needs no display until a window of it is made: the connection
+    // opens then (prepareWindows readies it beforehand, without a lock), and
+    // it closes when no window needs it, at the latest with the last kind.
+    bool acquireWindowKind(const WindowKind& kind) override {
         UiGuard guard;
-        if (!Display::instance().ensureOpen())
+        if (kind.name == nullptr)
             return false;
-        ++editorClassUsers;
+        connectionUsers.acquire([] { return true; });
+        ++kindUsers[kind.name];
         ensureFont();
         return true;
     }
 
-    void unregisterEditorClass() override {
+    void releaseWindowKind(const WindowKind& kind) override {
         UiGuard guard;
-        if (editorClassUsers > 0)
-            --editorClassUsers;
-        closeWhenUnused();
+        auto it = kind.name != nullptr ? kindUsers.find(kind.name) : kindUsers.end();
+        if (it == kindUsers.end())
+            return;
+        if (--it->second == 0)
+            kindUsers.erase(it);
+        // The last release closes the connection, destroying what windows
+        // are left; before it, the connection goes when no window needs it.
+        connectionUsers.release([] { Display::instance().closeIfUnused(true); });
+        if (connectionUsers.users() > 0)
+            Display::instance().closeIfUnused(false);
     }
 
-    // The help window's class needs no display until a window is made.
-    bool registerHelpClass() override {
-        UiGuard guard;
-        ++helpClassUsers;
-        return true;
-    }
-
-    void unregisterHelpClass() override {
-        UiGuard guard;
-        if (helpClassUsers > 0)
-            --helpClassUsers;
-        closeWhenUnused();
-    }
-
-    WindowHandle createChildWindow(void* parent, int width, int height, WindowHandler* handler) override {
+    WindowHandle createChildWindow(const WindowKind& kind, void* parent, int width, int height,
+                                   WindowHandler* handler) override {
         UiGuard guard;
         Display& d = Display::instance();
         const auto value = reinterpret_cast<std::uintptr_t>(parent);
         // A host's window id fits in 29 bits; anything else is no window.
-        if (editorClassUsers == 0 || value == 0 || value > 0x1FFFFFFFu || !d.ensureOpen())
+        if (!acquired(kind) || value == 0 || value > 0x1FFFFFFFu || !d.ensureOpen())
             return 0;
         Window* w = d.create(Kind::child, xcb_window_t(value), 0, 0, 0, width, height, handler);
         if (w == nullptr) {
             closeWhenUnused();
             return 0;
         }
-        w->editor = true;
+        w->kindName = kind.name;
         // A host that fits its window around the editor's (an LV2 host
         // embedding it) reads the size from here and leaves it as it is.
         d.setFixedSize(w->id, width, height);
@@ -85,13 +87,13 @@ public:
         return w->handle;
     }
 
-    WindowHandle createTopLevelWindow(WindowHandle owner, const char* title, int outerWidth, int outerHeight,
-                                      WindowHandler* handler) override {
+    WindowHandle createTopLevelWindow(const WindowKind& kind, WindowHandle owner, const char* title, int outerWidth,
+                                      int outerHeight, WindowHandler* handler) override {
         UiGuard guard;
         Display& d = Display::instance();
-        const int clientWidth = outerWidth - 2 * kFrameWidth - widgets::ScrollBarView::kWidth;
-        const int clientHeight = outerHeight - 2 * kFrameWidth - kCaptionHeight;
-        if (helpClassUsers == 0 || clientWidth <= 0 || clientHeight <= 0 || !d.ensureOpen())
+        const int clientWidth = widgets::metrics::clientWidth(outerWidth);
+        const int clientHeight = widgets::metrics::clientHeight(outerHeight);
+        if (!acquired(kind) || clientWidth <= 0 || clientHeight <= 0 || !d.ensureOpen())
             return 0;
         const int width = clientWidth + widgets::ScrollBarView::kWidth;
         // Beside the host's top-level window that holds the owner: at its
@@ -133,10 +135,11 @@ public:
         client->frame = frameHandle;
         barWindow->frame = frameHandle;
         frame = d.find(frameHandle);
+        frame->kindName = kind.name;
         frame->client = client->handle;
         frame->scrollBar = barWindow->handle;
 
-        d.setTitle(frame->id, title != nullptr ? title : "", kHelpClass, sizeof kHelpClass);
+        d.setTitle(frame->id, title != nullptr ? title : "", kTopLevelClass, sizeof kTopLevelClass);
         d.setProtocols(frame->id);
         d.setFixedSize(frame->id, width, clientHeight, placed, x, y);
         // Owned by the host's top-level window: it goes when that goes.
@@ -176,11 +179,11 @@ public:
     }
 
     // Handles are the backend's own, never an X id and never given twice,
-    // so only a window that createChildWindow made can answer true.
-    bool isEditorWindow(WindowHandle window) override {
+    // so only a window that these services made of the kind answers true.
+    bool isWindowOfKind(const WindowKind& kind, WindowHandle window) override {
         UiGuard guard;
         Window* w = Display::instance().find(window);
-        return w != nullptr && w->editor;
+        return w != nullptr && kind.name != nullptr && !w->kindName.empty() && w->kindName == kind.name;
     }
 
     void releaseSurfaces(WindowHandle window) override {
@@ -305,8 +308,8 @@ public:
 
     void listAddItem(WindowHandle list, const char* text) override {
         UiGuard guard;
-        if (DropListPart* l = listPart(list)) {
-            l->items.emplace_back(text != nullptr ? text : "");
+        if (widgets::ListRecord* l = listRecord(list)) {
+            l->add(text);
             invalidate(list, {});
         }
     }
@@ -315,43 +318,34 @@ public:
         UiGuard guard;
         if (DropListPart* l = listPart(list)) {
             l->closeDropped();
-            l->items.clear();
-            l->selection = -1;
+            l->list.clear();
             invalidate(list, {});
         }
     }
 
     int listCount(WindowHandle list) override {
         UiGuard guard;
-        DropListPart* l = listPart(list);
-        return l != nullptr ? int(l->items.size()) : 0;
+        const widgets::ListRecord* l = listRecord(list);
+        return l != nullptr ? l->count() : 0;
     }
 
     int listItemText(WindowHandle list, int k, char* text, int size) override {
         UiGuard guard;
-        DropListPart* l = listPart(list);
-        if (l == nullptr || k < 0 || k >= int(l->items.size()))
-            return -1;
-        const std::string& item = l->items[std::size_t(k)];
-        if (text != nullptr && size > 0) {
-            const std::size_t n = std::min(item.size(), std::size_t(size - 1));
-            std::memcpy(text, item.data(), n);
-            text[n] = '\0';
-        }
-        return int(item.size());
+        const widgets::ListRecord* l = listRecord(list);
+        return l != nullptr ? l->itemText(k, text, size) : -1;
     }
 
     void listSelect(WindowHandle list, int k) override {
         UiGuard guard;
-        if (DropListPart* l = listPart(list)) {
-            l->selection = k >= 0 && k < int(l->items.size()) ? k : -1;
+        if (widgets::ListRecord* l = listRecord(list)) {
+            l->select(k);
             invalidate(list, {});
         }
     }
 
     int listSelection(WindowHandle list) override {
         UiGuard guard;
-        DropListPart* l = listPart(list);
+        const widgets::ListRecord* l = listRecord(list);
         return l != nullptr ? l->selection : -1;
     }
 
@@ -360,8 +354,8 @@ public:
         if (DropListPart* l = listPart(list)) {
             if (!enabled)
                 l->closeDropped();
-            if (l->enabled != enabled) {
-                l->enabled = enabled;
+            if (l->list.enabled != enabled) {
+                l->list.enabled = enabled;
                 invalidate(list, {});
             }
         }
@@ -384,22 +378,14 @@ public:
     void checkMenuItem(MenuHandle menu, int commandId, bool checked) override {
         UiGuard guard;
         auto it = menus.find(menu);
-        if (it == menus.end())
-            return;
-        for (std::size_t i = 0; i < it->second.items.size(); ++i)
-            if (it->second.items[i].kind == MenuItem::command && it->second.items[i].commandId == commandId)
-                it->second.checked[i] = checked;
+        if (it != menus.end())
+            it->second.check(commandId, checked);
     }
 
     bool menuItemChecked(MenuHandle menu, int commandId) override {
         UiGuard guard;
         auto it = menus.find(menu);
-        if (it == menus.end())
-            return false;
-        for (std::size_t i = 0; i < it->second.items.size(); ++i)
-            if (it->second.items[i].kind == MenuItem::command && it->second.items[i].commandId == commandId)
-                return it->second.checked[i];
-        return false;
+        return it != menus.end() && it->second.isChecked(commandId);
     }
 
     // Shows the menu and returns; the choice arrives later as command(),
@@ -495,16 +481,16 @@ public:
 private:
     void ensureFont() {
         if (!font.valid())
-            font.create(14, 5);
+            widgets::createMenuFont(font);
     }
 
-    void closeWhenUnused() {
-        Display::instance().closeIfUnused(editorClassUsers == 0 && helpClassUsers == 0);
-    }
+    bool acquired(const WindowKind& kind) const { return kind.name != nullptr && kindUsers.count(kind.name) != 0; }
 
-    int editorClassUsers = 0;
-    int helpClassUsers = 0;
-    std::map<MenuHandle, MenuData> menus;
+    void closeWhenUnused() { Display::instance().closeIfUnused(connectionUsers.users() == 0); }
+
+    SharedLifetime connectionUsers;  // the acquired kinds, every acquire counted
+    std::map<std::string, int> kindUsers;
+    std::map<MenuHandle, widgets::MenuRecord> menus;
     MenuHandle nextMenu = 1;
     Font font;  // menus and the message box
 };

@@ -25,7 +25,6 @@ TEST_F(LookAhead, NoSettingMeansZero) {
     AEffect* e = create();
     EXPECT_EQ(gate(e).lookAhead.load(), 0u);
     EXPECT_EQ(e->initialDelay, 0);
-    EXPECT_EQ(checkedLookAheadCommand(0), lookAheadCommand0ms);
 }
 
 TEST_F(LookAhead, LatencyFollowsTheStoredTimeAndTheSampleRate) {
@@ -80,29 +79,21 @@ TEST_F(LookAhead, NonsenseSampleRatesGiveAnInRangeLatency) {
     EXPECT_EQ(e->initialDelay, 0);
 }
 
-TEST_F(LookAhead, MenuCommandSetsReportsAndStores) {
+TEST_F(LookAhead, AChosenTimeIsSetReportedAndStored) {
     AEffect* e = create();
     dispatch(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    EXPECT_TRUE(gate(e).lookAheadMenuCommand(lookAheadCommand5ms));
+    gate(e).chooseLookAhead(5);
     EXPECT_EQ(gate(e).lookAhead.load(), 5u);
     EXPECT_EQ(e->initialDelay, 240);
-    EXPECT_EQ(checkedLookAheadCommand(gate(e).lookAhead.load()), lookAheadCommand5ms);
     EXPECT_EQ(readFile(settingsPath()), "lookAhead=5\n");
     AEffect* next = create();
     EXPECT_EQ(gate(next).lookAhead.load(), 5u) << "the next instance starts with the stored time";
     EXPECT_EQ(next->initialDelay, 220);
-    EXPECT_EQ(gate(e).lookAheadMenuCommand(lookAheadCommand10ms), true);
+    gate(e).chooseLookAhead(10);
     EXPECT_EQ(gate(next).lookAhead.load(), 5u) << "live instances keep their time";
-    EXPECT_EQ(gate(e).lookAheadMenuCommand(40005), false);
     EXPECT_EQ(gate(e).lookAhead.load(), 10u);
     for (auto entry : std::filesystem::directory_iterator(settingsPath().parent_path()))
         EXPECT_EQ(entry.path().filename(), "settings.ini") << "no temporary file left behind";
-}
-
-TEST_F(LookAhead, OnlyTheThreeTimesCarryACheckMark) {
-    for (std::uint32_t ms : {1u, 7u, 20u, 4294967295u})
-        EXPECT_EQ(checkedLookAheadCommand(ms), 0) << ms;
-    EXPECT_EQ(checkedLookAheadCommand(10), lookAheadCommand10ms);
 }
 
 TEST_F(LookAhead, AFailedStoreIsSilent) {
@@ -110,7 +101,7 @@ TEST_F(LookAhead, AFailedStoreIsSilent) {
     std::filesystem::remove_all(configHome);
     std::ofstream(configHome.string()) << "not a folder";
     AEffect* e = create();
-    EXPECT_TRUE(gate(e).lookAheadMenuCommand(lookAheadCommand10ms));
+    gate(e).chooseLookAhead(10);
     EXPECT_EQ(gate(e).lookAhead.load(), 10u);
     EXPECT_EQ(e->initialDelay, 441);
     std::filesystem::remove(configHome);

@@ -84,6 +84,31 @@ TEST_F(Parameters, ZoomStoresItsIntegerPart) {
     }
 }
 
+TEST_F(Parameters, EachParameterLandsInTheWordTheEngineAndTheEditorRead) {
+    // The named words, in parameter order: a value set for one index changes
+    // its own word and no other.
+    using Reader = float (*)(GateEffect&);
+    const Reader words[10] = {
+        [](GateEffect& g) { return g.threshold.load(); },     [](GateEffect& g) { return g.attack.load(); },
+        [](GateEffect& g) { return g.hold.load(); },          [](GateEffect& g) { return g.release.load(); },
+        [](GateEffect& g) { return g.triggerSource.load(); }, [](GateEffect& g) { return g.gateNumber.load(); },
+        [](GateEffect& g) { return float(g.zoom.load()); },   [](GateEffect& g) { return g.softgate.load(); },
+        [](GateEffect& g) { return g.releaseCurve.load(); },  [](GateEffect& g) { return g.triggerFilter.load(); },
+    };
+    AEffect* e = create();
+    GateEffect& g = gate(e);
+    for (int index = 0; index < 10; ++index) {
+        float before[10];
+        for (int k = 0; k < 10; ++k)
+            before[k] = words[k](g);
+        const float sent = 3.0f + float(index);
+        e->setParameter(e, index, sent);
+        for (int k = 0; k < 10; ++k)
+            EXPECT_EQ(words[k](g), k == index ? sent : before[k]) << "set " << index << ", word " << k;
+        EXPECT_EQ(raw(e, index), sent);
+    }
+}
+
 TEST_F(Parameters, OtherIndicesStoreNothing) {
     AEffect* e = create();
     float before[10];
@@ -107,6 +132,31 @@ TEST_F(Parameters, ReleaseCurveClosesTheEnvelopeButKeepsTheGain) {
     EXPECT_EQ(g.engine.envelopeState.load(), Closed);
     EXPECT_EQ(g.engine.gateGain.load(), 1.0f);
     EXPECT_EQ(g.curveChanged.load(), 1);
+}
+
+// A new floor from the editor: a gate at rest, or one with no trigger
+// source, takes it as its gain at once; a gate a trigger holds open or
+// releases keeps its gain until it next closes.
+TEST_F(Parameters, ANewFloorIsTheGainOfAGateAtRestOrWithoutTrigger) {
+    struct Case {
+        EnvelopeState state;
+        float source;
+        bool takesIt;
+    };
+    const Case cases[] = {{Closed, 0.0f, true},   {Attack, 0.0f, false},
+                          {Hold, 3.0f, false},    {Release, 0.0f, false},
+                          {Hold, float(kTriggerSourceNone), true}, {Release, float(kTriggerSourceNone), true}};
+    AEffect* e = create();
+    GateEffect& g = gate(e);
+    for (const Case& c : cases) {
+        g.engine.envelopeState.store(c.state);
+        g.engine.gateGain.store(0.75f);
+        g.triggerSource.store(c.source);
+        g.restAtFloor(31.25);
+        EXPECT_EQ(g.engine.gateGain.load(), c.takesIt ? 0.03125f : 0.75f)
+            << "state " << int(c.state) << " source " << c.source;
+        EXPECT_EQ(g.engine.envelopeState.load(), c.state) << "the envelope goes on as it was";
+    }
 }
 
 TEST_F(Parameters, SourceAndFilterRaiseTheListRefresh) {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/GateEffect.h"
-#include "core/GateEffectEdit.h"
 #include "core/GateRegistry.h"
 #include "core/Vst2.h"
+#include "effect/GateEffectEdit.h"
 #include "tests/support/SettingsFolder.h"
 
 struct AutomationCall {

@@ -1,11 +1,11 @@
-// The faders and the bitmap button on a headless window, over a skin and
+// The faders and the bitmap button on a canvas in memory, over a skin and
 // bitmaps whose every pixel says where it came from.
 #include <gtest/gtest.h>
 
 #include "editor/BitmapButton.h"
 #include "editor/EditorGeometry.h"
 #include "editor/Fader.h"
-#include "platform/headless/HeadlessWindow.h"
+#include "platform/MemoryCanvas.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ struct Controls : ::testing::Test {
             }
     }
 
-    HeadlessWindow window;
+    MemoryCanvas window;
     Surface skin, largeHandle, smallHandle, normalFace, pressedFace;
 };
 

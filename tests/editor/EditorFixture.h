@@ -1,16 +1,16 @@
-// An effect with an editor's state on a headless window, holding the shared
+// An effect with an editor's state on a canvas in memory, holding the shared
 // skin for the test: what the wave view, the gate views and the render
 // draw on.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "core/GateEffectEdit.h"
 #include "core/Parameters.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorSkin.h"
 #include "editor/EditorState.h"
-#include "platform/headless/HeadlessWindow.h"
+#include "effect/GateEffectEdit.h"
+#include "platform/MemoryCanvas.h"
 
 class EditorFixture : public ::testing::Test {
 protected:
@@ -55,6 +55,6 @@ protected:
     AEffect* record = nullptr;
     GateEffect* effect = nullptr;
     EditorSkin* skin = nullptr;
-    HeadlessWindow window;
+    MemoryCanvas window;
     EditorState state;
 };

@@ -38,8 +38,8 @@ TEST_F(EditorInput, FineStepsOnTheThresholdFaderMoveByOneWithinTheRange) {
     for (const Case& c : cases) {
         effect->setParameter(paramThreshold, c.start);
         idle();
-        editor().state.thresholdFader->setValue(c.start);
-        const int row = handleRow(*editor().state.thresholdFader, thresholdFaderPlace.top);
+        editor().state.faders[faderThreshold]->setValue(c.start);
+        const int row = handleRow(*editor().state.faders[faderThreshold], thresholdFaderPlace.top);
         services.click(window(), 30, row + c.rowsFromHandle);
         EXPECT_EQ(effect->threshold.load(), c.expected) << "from " << c.start << ", " << c.rowsFromHandle;
         EXPECT_EQ(effect->thresholdAmplitude.load(), thresholdToAmplitude(c.expected));
@@ -50,9 +50,9 @@ TEST_F(EditorInput, FineStepsOnTheThresholdFaderMoveByOneWithinTheRange) {
 TEST_F(EditorInput, AFineStepOnTheAttackFaderMovesTheSquareByOneHundredTwenty) {
     effect->setParameter(paramAttack, 69.0f);  // the fader at its top, value 0
     idle();
-    ASSERT_EQ(editor().state.attackFader->getValue(), 0.0f);
-    services.click(window(), 70, handleRow(*editor().state.attackFader, attackFaderPlace.top) + 30);
-    EXPECT_EQ(editor().state.attackFader->getValue(), 120.0f);
+    ASSERT_EQ(editor().state.faders[faderAttack]->getValue(), 0.0f);
+    services.click(window(), 70, handleRow(*editor().state.faders[faderAttack], attackFaderPlace.top) + 30);
+    EXPECT_EQ(editor().state.faders[faderAttack]->getValue(), 120.0f);
     EXPECT_EQ(effect->attack.load(), 59.0f) << "69 - integer part of the square root of 120";
     EXPECT_EQ(effect->dragTarget, 0) << "the release ends the drag";
 }
@@ -73,7 +73,7 @@ TEST_F(EditorInput, PressesOnHoldReleaseAndZoomSendTheirMappedValues) {
 TEST_F(EditorInput, AFineStepHeldAndMovedTurnsIntoADragButNotWithShift) {
     effect->setParameter(paramThreshold, 10.0f);
     idle();
-    const int row = handleRow(*editor().state.thresholdFader, thresholdFaderPlace.top);
+    const int row = handleRow(*editor().state.faders[faderThreshold], thresholdFaderPlace.top);
     services.mouseDown(window(), 30, row + 40);
     EXPECT_EQ(effect->threshold.load(), 11.0f);
     EXPECT_EQ(effect->dragTarget, 1);
@@ -90,7 +90,7 @@ TEST_F(EditorInput, AFineStepHeldAndMovedTurnsIntoADragButNotWithShift) {
 }
 
 TEST_F(EditorInput, ADragWhoseReleaseWasMissedContinuesWithTheButtonDown) {
-    services.mouseDown(window(), 30, handleRow(*editor().state.thresholdFader, thresholdFaderPlace.top));
+    services.mouseDown(window(), 30, handleRow(*editor().state.faders[faderThreshold], thresholdFaderPlace.top));
     services.mouseMove(window(), 30, 400, keyLeftButton);  // released outside the window
     EXPECT_EQ(effect->threshold.load(), 60.0f);
     services.mouseMove(window(), 30, 0, keyLeftButton);
@@ -100,7 +100,7 @@ TEST_F(EditorInput, ADragWhoseReleaseWasMissedContinuesWithTheButtonDown) {
 TEST_F(EditorInput, ANewPressNeverContinuesADragWhoseReleaseWasMissed) {
     // Dragged to the top and released where the window did not see it; then
     // a softgate click whose button wobbles two rows before it comes up.
-    services.mouseDown(window(), 30, handleRow(*editor().state.thresholdFader, thresholdFaderPlace.top));
+    services.mouseDown(window(), 30, handleRow(*editor().state.faders[faderThreshold], thresholdFaderPlace.top));
     services.mouseMove(window(), 30, 0, keyLeftButton);
     ASSERT_EQ(effect->threshold.load(), 1.0f);
     effect->setParameter(paramThreshold, 40.0f);

@@ -20,7 +20,7 @@ TEST_F(EditorSession, OpenDragChooseLookAheadHelpAndClose) {
     const EditorSkin& skin = *editorSkin();
 
     // Drag the threshold handle from its place to the bottom of its travel.
-    const int handle = thresholdFaderPlace.top + editor().state.thresholdFader->getHandleOffset();
+    const int handle = thresholdFaderPlace.top + editor().state.faders[faderThreshold]->getHandleOffset();
     services.drag(w, 34, handle, 34, thresholdFaderPlace.top + 103, keyLeftButton, 8);
     EXPECT_EQ(effect->threshold.load(), 60.0f);
     EXPECT_EQ(effect->rawParameter(paramThreshold), 60.0f);

@@ -19,7 +19,7 @@ TEST_F(GateEditorLife, OpenMakesTheWindowListsMenuTimerAndShowsTheEffect) {
     EXPECT_TRUE(editor().isOpen());
     EXPECT_EQ(openEditorWindowCount(), 1);
     EXPECT_NE(editorSkin(), nullptr);
-    EXPECT_TRUE(services.editorClassRegistered());
+    EXPECT_TRUE(services.kindRegistered(editorWindowKind.name));
     EXPECT_EQ(services.liveWindows(), windowsBefore + 3) << "the editor window and its two lists";
     EXPECT_EQ(services.liveLists(), 2);
     EXPECT_EQ(services.liveTimers(), 1);
@@ -81,7 +81,7 @@ TEST_F(GateEditorLife, CloseReleasesEverythingAndTheLeftWindowStaysQuiet) {
     EXPECT_FALSE(editor().isOpen());
     EXPECT_EQ(openEditorWindowCount(), 0);
     EXPECT_EQ(editorSkin(), nullptr);
-    EXPECT_FALSE(services.editorClassRegistered());
+    EXPECT_FALSE(services.kindRegistered(editorWindowKind.name));
     EXPECT_EQ(services.liveLists(), 0);
     EXPECT_EQ(services.liveTimers(), 0);
     EXPECT_EQ(services.liveMenus(), 0);
@@ -201,7 +201,7 @@ TEST_F(GateEditorLife, WithoutIdleTheDisplayTickRunsThePendingUpdate) {
     ASSERT_TRUE(editor().updatePending());
     services.advanceTime(GateEditor::kDisplayTimerPeriodMs);
     EXPECT_FALSE(editor().updatePending());
-    EXPECT_EQ(editor().state.holdFader->getValue(), 350.0f) << "a host that never idles still sees its change";
+    EXPECT_EQ(editor().state.faders[faderHold]->getValue(), 350.0f) << "a host that never idles still sees its change";
 }
 
 TEST_F(GateEditorLife, FailedOpenLeavesNothingAndALaterOpenWorks) {
@@ -213,7 +213,7 @@ TEST_F(GateEditorLife, FailedOpenLeavesNothingAndALaterOpenWorks) {
         bool foreignParent;
     };
     const Case cases[] = {
-        {"class registration fails", [](HeadlessWindowServices& s) { s.fail.editorClass = true; }, false, false},
+        {"class registration fails", [](HeadlessWindowServices& s) { s.fail.kind = editorWindowKind.name; }, false, false},
         {"window creation fails", [](HeadlessWindowServices& s) { s.fail.childWindow = true; }, false, false},
         {"zero parent", [](HeadlessWindowServices&) {}, true, false},
         {"foreign parent", [](HeadlessWindowServices&) {}, false, true},
@@ -228,7 +228,7 @@ TEST_F(GateEditorLife, FailedOpenLeavesNothingAndALaterOpenWorks) {
         EXPECT_EQ(record->dispatcher(record, effEditOpen, 0, 0, parent, 0.0f), 0) << c.what;
         EXPECT_EQ(openEditorWindowCount(), 0) << c.what;
         EXPECT_EQ(editorSkin(), nullptr) << c.what;
-        EXPECT_FALSE(services.editorClassRegistered()) << c.what;
+        EXPECT_FALSE(services.kindRegistered(editorWindowKind.name)) << c.what;
         EXPECT_EQ(services.liveWindows(), windowsBefore) << c.what;
         EXPECT_EQ(liveSurfaceCount(), surfacesBefore) << c.what;
         services.fail = {};
@@ -264,7 +264,7 @@ TEST_F(GateEditorLife, TwoEditorsShareOneSkinUntilTheLastCloses) {
     EXPECT_EQ(editorWindowSlot(1), editorOf(second)->state.editorWindow);
     close();
     EXPECT_EQ(editorSkin(), skin) << "the second editor keeps the skin";
-    EXPECT_TRUE(services.editorClassRegistered());
+    EXPECT_TRUE(services.kindRegistered(editorWindowKind.name));
     // The second editor still draws: a tick with a loud peak reaches its window.
     for (int k = 0; k < peakCount; ++k)
         effectOf(second)->engine.viewPeaks.value[k].store(k % 2 == 0 ? 0.9f : -0.9f);
@@ -277,7 +277,7 @@ TEST_F(GateEditorLife, TwoEditorsShareOneSkinUntilTheLastCloses) {
         << "the newest column is drawn";
     close(second);
     EXPECT_EQ(editorSkin(), nullptr);
-    EXPECT_FALSE(services.editorClassRegistered());
+    EXPECT_FALSE(services.kindRegistered(editorWindowKind.name));
 }
 
 TEST_F(GateEditorLife, UpdateSetsControlsListsAndInvalidatesTheValueViews) {
@@ -301,11 +301,11 @@ TEST_F(GateEditorLife, UpdateSetsControlsListsAndInvalidatesTheValueViews) {
         EXPECT_FALSE(services.invalidArea(window()).empty());
         float v = 0;
         switch (r.index) {
-        case paramThreshold: v = editor().state.thresholdFader->getValue(); break;
-        case paramAttack: v = editor().state.attackFader->getValue(); break;
-        case paramHold: v = editor().state.holdFader->getValue(); break;
-        case paramRelease: v = editor().state.releaseFader->getValue(); break;
-        default: v = editor().state.zoomFader->getValue(); break;
+        case paramThreshold: v = editor().state.faders[faderThreshold]->getValue(); break;
+        case paramAttack: v = editor().state.faders[faderAttack]->getValue(); break;
+        case paramHold: v = editor().state.faders[faderHold]->getValue(); break;
+        case paramRelease: v = editor().state.faders[faderRelease]->getValue(); break;
+        default: v = editor().state.faders[faderZoom]->getValue(); break;
         }
         EXPECT_EQ(v, r.fader) << "parameter " << r.index << " = " << r.value;
     }
@@ -330,7 +330,7 @@ TEST_F(GateEditorLife, AChangeWhileClosedShowsAtTheNextOpen) {
     effect->setParameter(paramTriggerFilter, 2.0f);
     EXPECT_TRUE(editor().updatePending());
     ASSERT_TRUE(open());
-    EXPECT_EQ(editor().state.holdFader->getValue(), 350.0f);
+    EXPECT_EQ(editor().state.faders[faderHold]->getValue(), 350.0f);
     EXPECT_EQ(services.listSelection(filterList()), 2);
 }
 

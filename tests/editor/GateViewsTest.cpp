@@ -330,13 +330,13 @@ TEST_F(GateViews, ExtremeParameterValuesDrawWithoutFault) {
 TEST_F(GateViews, PaintSkipsOnlyTheAbsentControl) {
     createControls(state, *skin);
     updateControls(*effect, state);
-    state.thresholdFader.reset();
+    state.faders[faderThreshold].reset();
     window.surface.fillRect(window.surface.bounds(), {1, 2, 3});
     paintEditor(*effect, state, window.surface);
-    const int attackRow = attackFaderPlace.top + state.attackFader->getHandleOffset();
+    const int attackRow = attackFaderPlace.top + state.faders[faderAttack]->getHandleOffset();
     EXPECT_EQ(at(attackFaderPlace.left, attackRow), skin->faderHandleBitmap.colourAt(0, 16))
         << "the attack fader is drawn without the threshold fader";
-    const int zoomRow = zoomFaderPlace.top + state.zoomFader->getHandleOffset();
+    const int zoomRow = zoomFaderPlace.top + state.faders[faderZoom]->getHandleOffset();
     EXPECT_EQ(at(zoomFaderPlace.left, zoomRow), skin->smallHandleBitmap.colourAt(0, 11));
     EXPECT_EQ(at(30, 130), skinAt(30, 130)) << "the absent fader's track shows the skin";
 }

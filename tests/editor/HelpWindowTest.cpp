@@ -185,7 +185,7 @@ TEST_F(HelpWindowTest, EachEffectHasItsOwnWindowAndTheClassOutlivesEitherOne) {
     second->dispatcher(second, effClose, 0, 0, nullptr, 0.0f);
     EXPECT_FALSE(services.isWindow(theirs));
     EXPECT_TRUE(services.isWindow(mine));
-    EXPECT_TRUE(services.helpClassRegistered());
+    EXPECT_TRUE(services.kindRegistered(helpWindowKind.name));
     EXPECT_NE(helpFont(), nullptr);
     services.scroll(mine, scrollLineDown);
     EXPECT_EQ(help().position(), 1);
@@ -199,11 +199,11 @@ TEST_F(HelpWindowTest, TheClassAndFontLiveFromTheFirstEffectToTheLast) {
     record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
     record = nullptr;
     EXPECT_EQ(helpObjectCount(), 0);
-    EXPECT_FALSE(services.helpClassRegistered());
+    EXPECT_FALSE(services.kindRegistered(helpWindowKind.name));
     EXPECT_EQ(helpFont(), nullptr);
     record = createEffect();
     EXPECT_EQ(helpObjectCount(), 1);
-    EXPECT_TRUE(services.helpClassRegistered());
+    EXPECT_TRUE(services.kindRegistered(helpWindowKind.name));
 }
 
 TEST_F(HelpWindowTest, TheHostsWindowTakesItsOwnedHelpWindowWithIt) {

@@ -28,7 +28,7 @@ public:
     };
 
     static int thresholdHandleRow(HostAnswers& t) {
-        return thresholdFaderPlace.top + t.editor().state.thresholdFader->getHandleOffset();
+        return thresholdFaderPlace.top + t.editor().state.faders[faderThreshold]->getHandleOffset();
     }
 
 protected:

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "resources/ContextMenu.h"
-#include "core/GateEffectEdit.h"
 #include "core/Parameters.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorSkin.h"
 #include "editor/EditorWindows.h"
 #include "editor/GateEditor.h"
+#include "effect/GateEffectEdit.h"
 #include "platform/headless/HeadlessWindowServices.h"
+#include "resources/ContextMenu.h"
 #include "tests/support/SettingsFolder.h"
 
 struct Automation {

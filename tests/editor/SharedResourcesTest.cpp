@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "core/EditorPicture.h"
-#include "core/GateEffectEdit.h"
 #include "core/Parameters.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorSkin.h"
+#include "effect/GateEffectEdit.h"
 
 namespace {
 

@@ -8,8 +8,11 @@
 
 namespace {
 
+// The gate's state, bit for bit; the engine's own memory of earlier
+// computations (the last member) is not part of it.
 bool sameBits(const GateEngineState& a, const GateEngineState& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    const auto gateBytes = std::size_t(reinterpret_cast<const char*>(&a.memory) - reinterpret_cast<const char*>(&a));
+    return std::memcmp(&a, &b, gateBytes) == 0;
 }
 
 }  // namespace

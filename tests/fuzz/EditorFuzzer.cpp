@@ -23,7 +23,6 @@
 
 #include "core/EditorPicture.h"
 #include "core/GateEffect.h"
-#include "core/GateEffectEdit.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorRender.h"
 #include "editor/EditorSkin.h"
@@ -31,8 +30,9 @@
 #include "editor/GateViews.h"
 #include "editor/HelpWindow.h"
 #include "editor/WaveView.h"
+#include "effect/GateEffectEdit.h"
+#include "platform/MemoryCanvas.h"
 #include "platform/WindowServices.h"
-#include "platform/headless/HeadlessWindow.h"
 #include "platform/headless/HeadlessWindowServices.h"
 #include "tests/fuzz/FuzzInput.h"
 
@@ -83,7 +83,7 @@ struct Session {
     WindowHandle firstHandle = 0;  // handles of this session count up from here
     std::unique_ptr<HelpWindow> help;
     GateEffect* effect = nullptr;
-    std::unique_ptr<HeadlessWindow> window;
+    std::unique_ptr<MemoryCanvas> window;
     EditorState state;
     bool holdsSkin = false;
     // Another instance whose editor stays open in a window of its own, made
@@ -111,7 +111,7 @@ struct Session {
     void open() {
         holdsSkin = acquireEditorSkin();
         check(holdsSkin);
-        window = std::make_unique<HeadlessWindow>(kWindowWidth, kWindowHeight);
+        window = std::make_unique<MemoryCanvas>(kWindowWidth, kWindowHeight);
         state.window = window.get();
         if (createSurfaces(state, *editorSkin()))
             createControls(state, *editorSkin());
@@ -154,17 +154,12 @@ void point(FuzzInput& in, int& x, int& y) {
 // window, which every injection answers with false.
 WindowHandle anyWindow(Session& s, FuzzInput& in) { return s.firstHandle + in.byte() % 32; }
 
-// One of the five faders by number, as the base type the press, drag and
-// step calls need; each runs `use` on it.
+// One of the five faders by number (its row in geometry::faderRows); runs
+// `use` on it when the editor has it.
 template <class Use>
 void withFader(EditorState& s, std::uint8_t which, Use use) {
-    switch (which % 5) {
-    case 0: if (s.thresholdFader) use(*s.thresholdFader); break;
-    case 1: if (s.attackFader) use(*s.attackFader); break;
-    case 2: if (s.holdFader) use(*s.holdFader); break;
-    case 3: if (s.releaseFader) use(*s.releaseFader); break;
-    default: if (s.zoomFader) use(*s.zoomFader); break;
-    }
+    if (const std::unique_ptr<FaderControl>& fader = s.faders[which % geometry::kFaderCount])
+        use(*fader);
 }
 
 void processBlock(AEffect* e, FuzzInput& in) {

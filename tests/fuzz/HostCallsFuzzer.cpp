@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "core/EditorPicture.h"
-#include "core/GateEffectEdit.h"
 #include "core/GateRegistry.h"
 #include "core/RawValueRequest.h"
 #include "core/Vst2.h"
 #include "editor/EditorSkin.h"
 #include "editor/GateEditor.h"
+#include "effect/GateEffectEdit.h"
 #include "platform/headless/HeadlessWindowServices.h"
 #include "tests/fuzz/FuzzInput.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/GateEffectEdit.h"
 #include "core/Parameters.h"
+#include "effect/GateEffectEdit.h"
 #include "host/ParameterNames.h"
 #include "host/RenderError.h"
 #include "tests/render/RenderRun.h"

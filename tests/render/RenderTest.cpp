@@ -4,8 +4,8 @@
 #include <cstring>
 #include <optional>
 
-#include "core/GateEffectEdit.h"
 #include "core/Parameters.h"
+#include "effect/GateEffectEdit.h"
 #include "host/Demo.h"
 #include "tests/render/RenderRun.h"
 

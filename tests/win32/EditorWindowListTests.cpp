@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/HelpWindow.h"
 #include "core/Vst2.h"
 #include "editor/EditorWindows.h"
 #include "platform/win32/Win32WindowServices.h"
@@ -183,7 +184,7 @@ void checkOnlyOurEditorWindowsAreDestroyed(PluginEntry entry) {
     AEffect* e = entry(editorHost);
     KIT_EQ(dispatch(e, effEditOpen, 0, dllFrame), 1, "the DLL's editor opens");
     HWND theirs = FindWindowExA(dllFrame, nullptr, "Hushwarden2", nullptr);
-    check(ws.registerHelpClass(), "the help class registers");
+    check(ws.acquireWindowKind(helpWindowKind), "the help class registers");
     HWND help = nullptr;
     HWND host = makeHostWindow();
     enum Other { hostFrame, hostWindow, dllEditor, helpWindow, desktop };
@@ -199,20 +200,20 @@ void checkOnlyOurEditorWindowsAreDestroyed(PluginEntry entry) {
     };
     for (const auto& c : cases) {
         check(acquireEditorWindowResources(), "this program's editor resources are had");
-        const WindowHandle ours = ws.createChildWindow(frame, 362, 283, &handler);
+        const WindowHandle ours = ws.createChildWindow(editorWindowKind, frame, 362, 283, &handler);
         recordEditorWindow(ours, frame);
         const WindowHandle list = ws.createDropList(ours, 1, 60, 249, 62, 298);
         if (c.other == helpWindow)
-            help = reinterpret_cast<HWND>(ws.createTopLevelWindow(ours, "Help", 360, 484, &handler));
+            help = reinterpret_cast<HWND>(ws.createTopLevelWindow(helpWindowKind, ours, "Help", 360, 484, &handler));
         HWND other = c.other == hostFrame    ? frame
                      : c.other == hostWindow ? host
                      : c.other == dllEditor  ? theirs
                      : c.other == helpWindow ? help
                                              : GetDesktopWindow();
         const auto otherHandle = reinterpret_cast<WindowHandle>(other);
-        check(ours != 0 && ws.isEditorWindow(ours), "this program's editor window is one of its editor windows");
-        check(!ws.isEditorWindow(list), "a list of it is none");
-        check(other != nullptr && !ws.isEditorWindow(otherHandle), c.what);
+        check(ours != 0 && ws.isWindowOfKind(editorWindowKind, ours), "this program's editor window is one of its editor windows");
+        check(!ws.isWindowOfKind(editorWindowKind, list), "a list of it is none");
+        check(other != nullptr && !ws.isWindowOfKind(editorWindowKind, otherHandle), c.what);
         recordEditorWindow(otherHandle, nullptr);
         KIT_EQ(editorWindowSlots(), 2, "both are listed");
         releaseEditorWindowResources();
@@ -220,7 +221,7 @@ void checkOnlyOurEditorWindowsAreDestroyed(PluginEntry entry) {
         check(IsWindow(other) != FALSE, c.what);
     }
     ws.destroyWindow(reinterpret_cast<WindowHandle>(help));
-    ws.unregisterHelpClass();
+    ws.releaseWindowKind(helpWindowKind);
     dispatch(e, effEditClose);
     dispatch(e, effClose);
     DestroyWindow(host);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/EditorWindows.h"
+#include "editor/HelpWindow.h"
 #include "platform/win32/Win32ModuleHold.h"
 #include "platform/win32/Win32WindowServices.h"
 #include "tests/win32/WindowTestKit.h"
@@ -83,8 +85,8 @@ std::string className(HWND h) {
 }
 
 void checkClasses() {
-    check(services.registerEditorClass(), "the editor class registers");
-    check(services.registerHelpClass(), "the help class registers");
+    check(services.acquireWindowKind(editorWindowKind), "the editor class registers");
+    check(services.acquireWindowKind(helpWindowKind), "the help class registers");
     WNDCLASSA c{};
     const HINSTANCE module = GetModuleHandleA(nullptr);
     check(GetClassInfoA(module, "Hushwarden2", &c) != FALSE, "Hushwarden2 is registered from this module");
@@ -103,9 +105,9 @@ void checkClasses() {
 void checkChildWindow() {
     HWND host = kit::createHostWindow(400, 320);
     RecordingHandler handler;
-    KIT_EQ(services.createChildWindow(reinterpret_cast<void*>(0x1234), 362, 283, &handler), 0u,
+    KIT_EQ(services.createChildWindow(editorWindowKind, reinterpret_cast<void*>(0x1234), 362, 283, &handler), 0u,
            "a parent that is no window gives no child");
-    const WindowHandle child = services.createChildWindow(host, 362, 283, &handler);
+    const WindowHandle child = services.createChildWindow(editorWindowKind, host, 362, 283, &handler);
     HWND hwnd = reinterpret_cast<HWND>(child);
     check(child != 0, "the child window is made");
     check(FindWindowExA(host, nullptr, "Hushwarden2", nullptr) == hwnd, "the child is found by its class");
@@ -207,7 +209,7 @@ void checkChildWindow() {
     KIT_EQ(handler.paints.size(), paintsBefore, "nor paints");
     KIT_EQ(kit::readClient(hwnd).at(120, 110), 0x010203u, "and its last picture stays on the screen");
     // With its surfaces released it shows the class background and draws nothing.
-    check(services.isEditorWindow(child), "the child is an editor window of these services");
+    check(services.isWindowOfKind(editorWindowKind, child), "the child is an editor window of these services");
     services.releaseSurfaces(child);
     UpdateWindow(hwnd);
     const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
@@ -232,7 +234,7 @@ void checkChildWindow() {
 void checkLists() {
     HWND host = kit::createHostWindow(400, 320);
     RecordingHandler handler;
-    const WindowHandle child = services.createChildWindow(host, 362, 283, &handler);
+    const WindowHandle child = services.createChildWindow(editorWindowKind, host, 362, 283, &handler);
     HWND hwnd = reinterpret_cast<HWND>(child);
     const WindowHandle trigger = services.createDropList(child, 1, 60, 249, 62, 298);
     const WindowHandle filter = services.createDropList(child, 2, 120, 249, 47, 90);
@@ -357,7 +359,7 @@ void CALLBACK chooseFromMenu(HWND, UINT, UINT_PTR id, DWORD) {
 void checkMenu() {
     HWND host = kit::createHostWindow(400, 320);
     RecordingHandler handler;
-    const WindowHandle child = services.createChildWindow(host, 362, 283, &handler);
+    const WindowHandle child = services.createChildWindow(editorWindowKind, host, 362, 283, &handler);
     const MenuHandle menu = services.createPopupMenu(kMenu, 7);
     check(menu != 0, "the menu is made");
     KIT_EQ(Win32WindowServices::counts().menus, 1, "one menu is counted");
@@ -423,7 +425,7 @@ DWORD WINAPI readAndDismissBox(void* argument) {
 void checkMessageBox() {
     HWND host = kit::createHostWindow(400, 320);
     RecordingHandler handler;
-    const WindowHandle child = services.createChildWindow(host, 362, 283, &handler);
+    const WindowHandle child = services.createChildWindow(editorWindowKind, host, 362, 283, &handler);
     BoxReading reading;
     HANDLE reader = CreateThread(nullptr, 0, readAndDismissBox, &reading, 0, nullptr);
     services.messageBox(child, "Info", "Line one\n\nLine three");
@@ -440,8 +442,8 @@ void checkMessageBox() {
 void checkTopLevel() {
     HWND host = kit::createHostWindow(400, 320);
     RecordingHandler childHandler, handler;
-    const WindowHandle child = services.createChildWindow(host, 362, 283, &childHandler);
-    const WindowHandle help = services.createTopLevelWindow(child, "Hushwarden Help", 360, 484, &handler);
+    const WindowHandle child = services.createChildWindow(editorWindowKind, host, 362, 283, &childHandler);
+    const WindowHandle help = services.createTopLevelWindow(helpWindowKind, child, "Hushwarden Help", 360, 484, &handler);
     HWND h = reinterpret_cast<HWND>(help);
     check(help != 0, "the top-level window is made");
     check(kit::findTopLevel("HWHelp", "Hushwarden Help") == h, "found by class and title");
@@ -499,7 +501,7 @@ void checkNoGrowth() {
     HWND host = kit::createHostWindow(400, 320);
     auto cycle = [&] {
         RecordingHandler handler;
-        const WindowHandle child = services.createChildWindow(host, 362, 283, &handler);
+        const WindowHandle child = services.createChildWindow(editorWindowKind, host, 362, 283, &handler);
         const WindowHandle list = services.createDropList(child, 1, 60, 249, 62, 298);
         services.listAddItem(list, "internal");
         services.listSelect(list, 0);
@@ -548,7 +550,7 @@ DWORD WINAPI closeFromOtherThread(void* argument) {
 void checkCloseFromOtherThread() {
     HWND host = kit::createHostWindow(400, 320);
     RecordingHandler handler;
-    OtherThreadClose c{services.createChildWindow(host, 362, 283, &handler), 0};
+    OtherThreadClose c{services.createChildWindow(editorWindowKind, host, 362, 283, &handler), 0};
     c.list = services.createDropList(c.child, 1, 60, 249, 62, 298);
     services.startTimer(c.child, 1, 125);
     HANDLE thread = CreateThread(nullptr, 0, closeFromOtherThread, &c, 0, nullptr);
@@ -568,13 +570,13 @@ void checkCloseFromOtherThread() {
 // window after the last editor closed) goes once that window has gone.
 void checkClassesOutlivedByWindows() {
     RecordingHandler handler, helpHandler;
-    services.registerEditorClass();
-    services.registerHelpClass();
+    services.acquireWindowKind(editorWindowKind);
+    services.acquireWindowKind(helpWindowKind);
     HWND host = kit::createHostWindow(400, 320);
-    const WindowHandle child = services.createChildWindow(host, 362, 283, &handler);
-    const WindowHandle help = services.createTopLevelWindow(child, "Hushwarden Help", 360, 484, &helpHandler);
-    services.unregisterEditorClass();
-    services.unregisterHelpClass();
+    const WindowHandle child = services.createChildWindow(editorWindowKind, host, 362, 283, &handler);
+    const WindowHandle help = services.createTopLevelWindow(helpWindowKind, child, "Hushwarden Help", 360, 484, &helpHandler);
+    services.releaseWindowKind(editorWindowKind);
+    services.releaseWindowKind(helpWindowKind);
     KIT_EQ(Win32WindowServices::counts().classes, 2, "classes in use stay while their windows live");
     KIT_EQ(Win32WindowServices::counts().brushes, 1, "and the page brush with the help class");
     KIT_EQ(win32::heldModuleReferences(), 1, "windows of ours hold one reference on the module");
@@ -604,8 +606,8 @@ void runWindowServicesTests() {
     checkTopLevel();
     checkNoGrowth();
     checkCloseFromOtherThread();
-    services.unregisterEditorClass();
-    services.unregisterHelpClass();
+    services.releaseWindowKind(editorWindowKind);
+    services.releaseWindowKind(helpWindowKind);
     const Win32WindowServices::Counts counts = Win32WindowServices::counts();
     KIT_EQ(counts.classes, 0, "both classes are unregistered at the end");
     KIT_EQ(counts.brushes, 0, "the page brush is deleted with its class");

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "core/GateEffect.h"
-#include "core/GateEffectEdit.h"
 #include "core/LookAhead.h"
 #include "editor/HelpText.h"
+#include "effect/GateEffectEdit.h"
 #include "platform/ProcessLock.h"
 #include "tests/scenarios/Scenarios.h"
 #include "tests/support/RawValue.h"
@@ -194,7 +194,7 @@ void checkLookAheadRegistry(PluginEntry entry) {
     AEffect* edited = createGateEffect(host);
     GateEffect* gate = static_cast<GateEffect*>(AudioEffectX::fromAEffect(edited));
     edited->dispatcher(edited, effSetSampleRate, 0, 0, nullptr, 48000);
-    check(gate->lookAheadMenuCommand(lookAheadCommand5ms), "menu command accepted");
+    gate->chooseLookAhead(5);
     CHECK_EQ(edited->initialDelay, 240, "5 ms at 48 kHz");
     HKEY key = nullptr;
     DWORD type = 0, value = 0, size = sizeof value;

@@ -39,7 +39,7 @@ class X11ChildTest : public X11Test {
 protected:
     void SetUp() override {
         X11Test::SetUp();
-        window = services().createChildWindow(asParent(frame), 362, 283, &handler);
+        window = services().createChildWindow(editorWindowKind, asParent(frame), 362, 283, &handler);
         ASSERT_NE(window, 0u);
         child = childOf(frame);
         ASSERT_NE(child, 0u);
@@ -175,7 +175,7 @@ TEST_F(X11Test, ChildOfAParentWithAnotherVisualShowsItsPixels) {
     if (argb == 0)
         GTEST_SKIP() << "the server has no 32-bit visual";
     RecordingHandler handler;
-    const WindowHandle w = services().createChildWindow(asParent(argb), 362, 283, &handler);
+    const WindowHandle w = services().createChildWindow(editorWindowKind, asParent(argb), 362, 283, &handler);
     ASSERT_NE(w, 0u);
     ASSERT_EQ(host->children(argb).size(), 1u);
     const xcb_window_t child = host->children(argb)[0];
@@ -194,16 +194,16 @@ TEST_F(X11Test, NoChildForAParentThatIsNoWindow) {
     const xcb_window_t gone = host->makeWindow(10, 10);
     host->destroyWindow(gone);
     RecordingHandler handler;
-    services().unregisterEditorClass();
-    EXPECT_EQ(services().createChildWindow(asParent(frame), 362, 283, &handler), 0u) << "made without the class";
-    ASSERT_TRUE(services().registerEditorClass());
+    services().releaseWindowKind(editorWindowKind);
+    EXPECT_EQ(services().createChildWindow(editorWindowKind, asParent(frame), 362, 283, &handler), 0u) << "made without the class";
+    ASSERT_TRUE(services().acquireWindowKind(editorWindowKind));
     for (std::uintptr_t parent : {std::uintptr_t(0), std::uintptr_t(gone), std::uintptr_t(0x1234567),
                                   std::uintptr_t(1) << 40 | 1, ~std::uintptr_t(0)})
-        EXPECT_EQ(services().createChildWindow(reinterpret_cast<void*>(parent), 362, 283, &handler), 0u) << parent;
+        EXPECT_EQ(services().createChildWindow(editorWindowKind, reinterpret_cast<void*>(parent), 362, 283, &handler), 0u) << parent;
     EXPECT_EQ(handler.destroyedCalls, 0);
     EXPECT_EQ(x11::state().windows, 0);
     // The backend still works afterwards.
-    const WindowHandle w = services().createChildWindow(asParent(frame), 362, 283, &handler);
+    const WindowHandle w = services().createChildWindow(editorWindowKind, asParent(frame), 362, 283, &handler);
     EXPECT_NE(w, 0u);
     services().destroyWindow(w);
 }
@@ -428,10 +428,10 @@ TEST_F(X11ChildTest, MessageBoxHoldsInputUntilOkReturnOrEscapeCloseIt) {
 
 TEST_F(X11ChildTest, TopLevelWindowHasItsTitleScrollBarWheelAndClose) {
     RecordingHandler help;
-    EXPECT_EQ(services().createTopLevelWindow(window, "Hushwarden Help", 360, 484, &help), 0u)
+    EXPECT_EQ(services().createTopLevelWindow(helpWindowKind, window, "Hushwarden Help", 360, 484, &help), 0u)
         << "made without the help class";
-    ASSERT_TRUE(services().registerHelpClass());
-    const WindowHandle top = services().createTopLevelWindow(window, "Hushwarden Help", 360, 484, &help);
+    ASSERT_TRUE(services().acquireWindowKind(helpWindowKind));
+    const WindowHandle top = services().createTopLevelWindow(helpWindowKind, window, "Hushwarden Help", 360, 484, &help);
     ASSERT_NE(top, 0u);
     ASSERT_TRUE(xtest::waitFor([&] { return host->windowsTitled("Hushwarden Help").size() == 1; }));
     const xcb_window_t w = host->windowsTitled("Hushwarden Help")[0];
@@ -504,25 +504,25 @@ TEST_F(X11ChildTest, TopLevelWindowHasItsTitleScrollBarWheelAndClose) {
     ASSERT_TRUE(eventually([&] { return help.destroyedCalls == 1; }));
     EXPECT_FALSE(services().isWindow(top));
     EXPECT_TRUE(xtest::waitFor([&] { return host->windowsTitled("Hushwarden Help").empty(); }));
-    services().unregisterHelpClass();
+    services().releaseWindowKind(helpWindowKind);
 }
 
 TEST_F(X11ChildTest, TopLevelWindowGoesWithTheHostsWindowThatOwnsIt) {
     RecordingHandler help;
-    ASSERT_TRUE(services().registerHelpClass());
-    const WindowHandle top = services().createTopLevelWindow(window, "Hushwarden Help", 360, 484, &help);
+    ASSERT_TRUE(services().acquireWindowKind(helpWindowKind));
+    const WindowHandle top = services().createTopLevelWindow(helpWindowKind, window, "Hushwarden Help", 360, 484, &help);
     ASSERT_NE(top, 0u);
     host->destroyWindow(frame);
     ASSERT_TRUE(eventually([&] { return help.destroyedCalls == 1 && handler.destroyedCalls == 1; }));
     EXPECT_FALSE(services().isWindow(top));
     EXPECT_TRUE(host->windowsTitled("Hushwarden Help").empty());
-    services().unregisterHelpClass();
+    services().releaseWindowKind(helpWindowKind);
 }
 
 TEST_F(X11Test, ThousandOpenCloseCyclesLeaveNoWindowAndNoResourceBehind) {
     RecordingHandler handler;
     auto cycle = [&] {
-        const WindowHandle w = services().createChildWindow(asParent(frame), 362, 283, &handler);
+        const WindowHandle w = services().createChildWindow(editorWindowKind, asParent(frame), 362, 283, &handler);
         ASSERT_NE(w, 0u);
         services().createDropList(w, 1, 60, 249, 62, 298);
         services().createDropList(w, 2, 120, 249, 47, 90);
@@ -533,7 +533,7 @@ TEST_F(X11Test, ThousandOpenCloseCyclesLeaveNoWindowAndNoResourceBehind) {
     for (int k = 0; k < 10; ++k)
         cycle();
     // A window that stays open names the plug-in's client for X-Resource.
-    const WindowHandle probe = services().createChildWindow(asParent(frame), 4, 4, &handler);
+    const WindowHandle probe = services().createChildWindow(editorWindowKind, asParent(frame), 4, 4, &handler);
     xcb_window_t probeId = 0;
     for (xcb_window_t w : host->children(frame))
         probeId = w;
@@ -556,12 +556,19 @@ TEST_F(X11Test, ThousandOpenCloseCyclesLeaveNoWindowAndNoResourceBehind) {
 // name, neither a host's window (its X id taken for a handle) nor another
 // window of ours; a closed editor's window keeps no pixels meanwhile.
 TEST_F(X11Test, LastEditorCloseDestroysOnlyEditorWindowsAndAClosedOneKeepsNoPixels) {
-    ASSERT_TRUE(services().registerHelpClass());
-    ASSERT_TRUE(acquireEditorWindowResources());
+    ASSERT_TRUE(services().acquireWindowKind(helpWindowKind));
+    // As an editor open does: the user interface first, then the process lock.
+    ASSERT_TRUE([] {
+        UiTurn turn;
+        return acquireEditorWindowResources();
+    }());
     RecordingHandler handler, help;
-    const WindowHandle ours = services().createChildWindow(asParent(frame), 362, 283, &handler);
+    const WindowHandle ours = services().createChildWindow(editorWindowKind, asParent(frame), 362, 283, &handler);
     ASSERT_NE(ours, 0u);
-    recordEditorWindow(ours, asParent(frame));
+    {
+        UiTurn turn;
+        recordEditorWindow(ours, asParent(frame));
+    }
     const WindowHandle list = services().createDropList(ours, 1, 60, 249, 62, 298);
     ASSERT_NE(list, 0u);
     const xcb_window_t child = childOf(frame);
@@ -578,7 +585,10 @@ TEST_F(X11Test, LastEditorCloseDestroysOnlyEditorWindowsAndAClosedOneKeepsNoPixe
     // The editor closes: its window's pixels go, the server shows the background.
     services().setHandler(ours, nullptr);
     services().releaseSurfaces(ours);
-    editorWindowClosed(ours);
+    {
+        UiTurn turn;
+        editorWindowClosed(ours);
+    }
     EXPECT_TRUE(xtest::waitFor([&] { return pixel() == 0u; }));
     EXPECT_EQ(services().canvas(ours)->beginDraw(), nullptr);
     host->expose(child);
@@ -588,16 +598,22 @@ TEST_F(X11Test, LastEditorCloseDestroysOnlyEditorWindowsAndAClosedOneKeepsNoPixe
 
     // Listed handles that name other windows: a help window of ours and a
     // host's window (its X id taken for a handle).
-    const WindowHandle top = services().createTopLevelWindow(ours, "Hushwarden Help", 360, 484, &help);
+    const WindowHandle top = services().createTopLevelWindow(helpWindowKind, ours, "Hushwarden Help", 360, 484, &help);
     ASSERT_NE(top, 0u);
     const xcb_window_t otherFrame = host->makeWindow(200, 200, 500, 30);
-    EXPECT_TRUE(services().isEditorWindow(ours));
+    EXPECT_TRUE(services().isWindowOfKind(editorWindowKind, ours));
     for (WindowHandle other : {WindowHandle(frame), WindowHandle(otherFrame), top, list, WindowHandle(0)})
-        EXPECT_FALSE(services().isEditorWindow(other)) << other;
-    recordEditorWindow(WindowHandle(otherFrame), asParent(otherFrame));
-    recordEditorWindow(top, asParent(otherFrame));
+        EXPECT_FALSE(services().isWindowOfKind(editorWindowKind, other)) << other;
+    {
+        UiTurn turn;
+        recordEditorWindow(WindowHandle(otherFrame), asParent(otherFrame));
+        recordEditorWindow(top, asParent(otherFrame));
+    }
 
-    releaseEditorWindowResources();
+    {
+        UiTurn turn;
+        releaseEditorWindowResources();
+    }
     EXPECT_FALSE(services().isWindow(ours));
     EXPECT_FALSE(services().isWindow(list)) << "the list goes with its editor window";
     EXPECT_TRUE(services().isWindow(top)) << "a help window under a listed handle stays";
@@ -605,7 +621,7 @@ TEST_F(X11Test, LastEditorCloseDestroysOnlyEditorWindowsAndAClosedOneKeepsNoPixe
     EXPECT_TRUE(host->exists(frame));
     EXPECT_EQ(help.destroyedCalls, 0);
     services().destroyWindow(top);
-    services().unregisterHelpClass();
+    services().releaseWindowKind(helpWindowKind);
     host->destroyWindow(otherFrame);
 }
 
@@ -613,14 +629,14 @@ TEST_F(X11Test, ConnectionClosesWhenNothingNeedsItAndOpensAgain) {
     RecordingHandler handler;
     const int clients = host->clientCount();
     for (int k = 0; k < 20; ++k) {
-        ASSERT_TRUE(services().registerEditorClass());
-        const WindowHandle w = services().createChildWindow(asParent(frame), 362, 283, &handler);
+        ASSERT_TRUE(services().acquireWindowKind(editorWindowKind));
+        const WindowHandle w = services().createChildWindow(editorWindowKind, asParent(frame), 362, 283, &handler);
         ASSERT_NE(w, 0u);
-        services().unregisterEditorClass();
-        services().unregisterEditorClass();  // the fixture's too: nothing holds the display now
+        services().releaseWindowKind(editorWindowKind);
+        services().releaseWindowKind(editorWindowKind);  // the fixture's too: nothing holds the display now
         EXPECT_FALSE(x11::state().connected);
         EXPECT_FALSE(services().isWindow(w));
-        ASSERT_TRUE(services().registerEditorClass());
+        ASSERT_TRUE(services().acquireWindowKind(editorWindowKind));
     }
     EXPECT_EQ(handler.destroyedCalls, 20);
     host->sync();
@@ -642,8 +658,8 @@ TEST(X11ServerGone, WindowsEndQuietlyAndTheBackendOpensAgainLater) {
     {
         xtest::Host host(server.display.c_str());
         const xcb_window_t frame = host.makeWindow(400, 300);
-        ASSERT_TRUE(services.registerEditorClass());
-        window = services.createChildWindow(reinterpret_cast<void*>(std::uintptr_t(frame)), 362, 283, &handler);
+        ASSERT_TRUE(services.acquireWindowKind(editorWindowKind));
+        window = services.createChildWindow(editorWindowKind, reinterpret_cast<void*>(std::uintptr_t(frame)), 362, 283, &handler);
         ASSERT_NE(window, 0u);
         services.startTimer(window, 1, 10);
         server.kill();
@@ -655,16 +671,16 @@ TEST(X11ServerGone, WindowsEndQuietlyAndTheBackendOpensAgainLater) {
     EXPECT_FALSE(services.isWindow(window));
     services.invalidate(window, {});
     EXPECT_EQ(services.canvas(window), nullptr);
-    EXPECT_EQ(services.createChildWindow(reinterpret_cast<void*>(std::uintptr_t(0x200001)), 362, 283, &handler), 0u);
-    services.unregisterEditorClass();
+    EXPECT_EQ(services.createChildWindow(editorWindowKind, reinterpret_cast<void*>(std::uintptr_t(0x200001)), 362, 283, &handler), 0u);
+    services.releaseWindowKind(editorWindowKind);
     EXPECT_FALSE(x11::state().connected);
 
     setenv("DISPLAY", shared.c_str(), 1);
     xtest::Host host;
     const xcb_window_t frame = host.makeWindow(400, 300);
-    ASSERT_TRUE(services.registerEditorClass());
-    window = services.createChildWindow(reinterpret_cast<void*>(std::uintptr_t(frame)), 362, 283, &handler);
+    ASSERT_TRUE(services.acquireWindowKind(editorWindowKind));
+    window = services.createChildWindow(editorWindowKind, reinterpret_cast<void*>(std::uintptr_t(frame)), 362, 283, &handler);
     EXPECT_NE(window, 0u);
     services.destroyWindow(window);
-    services.unregisterEditorClass();
+    services.releaseWindowKind(editorWindowKind);
 }

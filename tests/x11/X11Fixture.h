@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/EditorWindows.h"
+#include "editor/HelpWindow.h"
 #include "platform/x11/X11WindowServices.h"
 #include "tests/x11/TestDisplay.h"
 
@@ -86,11 +88,11 @@ protected:
         ASSERT_TRUE(xtest::startServer()) << "Xvfb could not be started";
         host = std::make_unique<xtest::Host>();
         frame = host->makeWindow(400, 320, 20, 30);
-        ASSERT_TRUE(services().registerEditorClass());
+        ASSERT_TRUE(services().acquireWindowKind(editorWindowKind));
     }
 
     void TearDown() override {
-        services().unregisterEditorClass();
+        services().releaseWindowKind(editorWindowKind);
         EXPECT_EQ(host->errorsSeen(), 0) << "an X error reached the host";
         host.reset();
     }

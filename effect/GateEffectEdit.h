@@ -1,8 +1,7 @@
 // The effect as hosts create it: a GateEffect with its editor attached, and
 // the off-screen editor that answers offline hosts' picture requests. This
-// is where the effect and the editor meet: it is built with the plug-in
-// library, above both (see CMakeLists.txt), and no other file of core/ sees
-// the editor.
+// is where the effect and the editor meet: the effect layer, above both
+// (see CMakeLists.txt); core/ sees no editor.
 #pragma once
 
 #include "core/GateEffect.h"

@@ -1,13 +1,13 @@
-// A window that exists only in memory: its pixels, whether it is alive, how
-// often it was drawn on, and the bounding box of what was invalidated. For
-// tests and off-screen rendering.
+// A canvas that exists only in memory: its pixels, whether it is alive, how
+// often it was drawn on, and the bounding box of what was invalidated. The
+// headless windows draw on it, and so do the off-screen editor and the tests.
 #pragma once
 
 #include "platform/Window.h"
 
-class HeadlessWindow final : public WindowCanvas {
+class MemoryCanvas final : public WindowCanvas {
 public:
-    HeadlessWindow(int width, int height) { surface.create(width, height); }
+    MemoryCanvas(int width, int height) { surface.create(width, height); }
 
     bool alive() const override { return living; }
     Surface* beginDraw() override;

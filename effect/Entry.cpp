@@ -1,8 +1,8 @@
 // The library's entry points: the host's `main` (and `VSTPluginMain` on
 // Linux), and on Windows the loader's DllMain, which keeps the module handle.
-#include "core/GateEffectEdit.h"
 #include "core/ModuleHandle.h"
 #include "core/Vst2.h"
+#include "effect/GateEffectEdit.h"
 
 #ifdef _WIN32
 #include <windows.h>

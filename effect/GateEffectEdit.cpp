@@ -1,4 +1,4 @@
-#include "core/GateEffectEdit.h"
+#include "effect/GateEffectEdit.h"
 
 #include <new>
 

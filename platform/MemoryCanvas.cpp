@@ -1,15 +1,15 @@
-#include "platform/headless/HeadlessWindow.h"
+#include "platform/MemoryCanvas.h"
 
 #include <algorithm>
 
-Surface* HeadlessWindow::beginDraw() {
+Surface* MemoryCanvas::beginDraw() {
     if (!living || !surface.valid())
         return nullptr;
     surface.clearClip();
     return &surface;
 }
 
-void HeadlessWindow::invalidate(const Rect& r) {
+void MemoryCanvas::invalidate(const Rect& r) {
     if (r.empty())
         return;
     if (invalidArea.empty()) {
@@ -20,7 +20,7 @@ void HeadlessWindow::invalidate(const Rect& r) {
                    std::max(invalidArea.right, r.right), std::max(invalidArea.bottom, r.bottom)};
 }
 
-Rect HeadlessWindow::takeInvalidArea() {
+Rect MemoryCanvas::takeInvalidArea() {
     const Rect r = invalidArea;
     invalidArea = {};
     return r;

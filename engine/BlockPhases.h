@@ -1,0 +1,420 @@
+// The phases of a stretch of frames with the unfiltered trigger, where the
+// trigger signal is the input itself.
+//
+// The plain block loop takes one frame at a time through every step. With no
+// filter, most of those steps do not depend on each other from frame to
+// frame: the ring write, the own trigger's threshold test and the extremes
+// depend on the input alone, and the output on the delayed frame and the
+// gain. So a stretch is taken in phases, each over all of its frames:
+//   1. scanStretch: ring write and read, four frames per SSE2 operation; the
+//      own trigger of each frame as one bit of a word; lane-wise extremes;
+//   2. the sends, once for the stretch if any bit is set;
+//   3. envelopeStretch: the gains, state by state over the bit word;
+//   4. outputStretch: d x g four frames per operation.
+// Each phase says below why it gives the bits the plain loop gives.
+//
+// A stretch never crosses a ring wrap or the end of a history column, and is
+// at most as long as the ring's free length (2048 - D). Then no ring slot is
+// read in it after a later frame of it has overwritten it: when the write
+// position lies D frames ahead of the read position, a frame read at j was
+// written at j - D, earlier in the stretch or before it; when it lies behind
+// (wrapped), the frames written lie below the ones read. Writing a group of
+// frames before reading the same group is therefore what the plain loop
+// does, frame by frame.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+
+#include "engine/DisplayHistory.h"
+#include "engine/Envelope.h"
+#include "engine/GateEngine.h"
+#include "engine/ReleaseMemo.h"
+#include "engine/Simd.h"
+#include "engine/SyncChannels.h"
+
+// Stretches shorter than this run the plain loop: the phases' set-up costs
+// more than they save on a few frames.
+constexpr std::int32_t kShortestPhasedStretch = 16;
+// The longest stretch: a history column and one frame of the next.
+constexpr std::int32_t kLongestStretch = kColumnSamples + 1;
+constexpr std::int32_t kStretchSlots = (kLongestStretch + 3) & ~3;  // whole groups of four
+constexpr int kFiredWords = (kStretchSlots + 63) / 64;
+
+// One stretch's frames: inputs and outputs offset to its first frame, the
+// ring frames it reads and writes, and its length.
+struct StretchFrames {
+    const float* inL;
+    const float* inR;
+    float* outL;
+    float* outR;
+    const float* rd;
+    float* wr;
+    std::int32_t count;
+};
+
+// What phase 1 leaves for the others: the delayed frames split by channel,
+// the own trigger of every frame, and whether any frame fired.
+struct StretchScan {
+    alignas(16) float dL[kStretchSlots];
+    alignas(16) float dR[kStretchSlots];
+    std::uint64_t fired[kFiredWords];
+    bool anyFired;
+};
+
+// ---- phase 1 ---------------------------------------------------------------------
+
+// The largest of each lane of a, b, c, d into one vector (a, b, c, d in lanes
+// 0..3), and the smallest likewise.
+inline __m128 lanesMax(__m128 a, __m128 b, __m128 c, __m128 d) {
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    return _mm_max_ps(_mm_max_ps(a, b), _mm_max_ps(c, d));
+}
+inline __m128 lanesMin(__m128 a, __m128 b, __m128 c, __m128 d) {
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    return _mm_min_ps(_mm_min_ps(a, b), _mm_min_ps(c, d));
+}
+
+// The first value in p[0..n) that equals zero (0.0 or -0.0); there is one.
+inline float firstZero(const float* p, std::int32_t n) {
+    for (std::int32_t j = 0; j < n; ++j)
+        if (p[j] == 0.0f)
+            return p[j];
+    return 0.0f;
+}
+
+// Ring write and read, own trigger bits and the stretch's extremes.
+//
+// The own trigger: |x| > T in either channel, compared lane by lane; a NaN
+// fails the comparison, as it fails it in the plain loop.
+//
+// Extremes: each of four lanes takes every fourth frame, and the lanes are
+// merged at the end. Where no NaN comes in, a maximum (or minimum) taken so
+// equals the plain loop's in value, and two values that compare equal have
+// the same bits unless they are 0.0 and -0.0, where the plain loop keeps the
+// first one in frame order: so an extreme that comes out as a zero takes the
+// sign of the channel's first zero. (The lanes take a value that equals
+// their extreme too, which lets each operation work on its own register.)
+// A stretch with a NaN in it, which the plain loop never takes, is taken
+// again frame by frame with the plain loop's rule. The last group of a
+// stretch whose length is not a multiple of four repeats its first frame,
+// which changes no extreme and whose repeats fire no bit.
+inline PeakLanes scanStretch(const StretchFrames& f, float threshold, StretchScan& scan) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const __m128 t = _mm_set1_ps(threshold);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 highDL = _mm_set1_ps(-inf), highDR = highDL, highL = highDL, highR = highDL;
+    __m128 lowDL = _mm_set1_ps(inf), lowDR = lowDL, lowL = lowDL, lowR = lowDL;
+    __m128 unordered = _mm_setzero_ps();
+    std::uint64_t word = 0;
+    const std::int32_t n = f.count;
+    // locals, which the stores into the ring and the scan cannot alias
+    const float* const inL = f.inL;
+    const float* const inR = f.inR;
+    const float* const rd = f.rd;
+    float* const wr = f.wr;
+    float* const dL = scan.dL;
+    float* const dR = scan.dR;
+    std::uint64_t* const fired = scan.fired;
+
+    auto group = [&](std::int32_t j, __m128 l, __m128 r, __m128 dl, __m128 dr, unsigned lanes) {
+        const __m128 above = _mm_or_ps(_mm_cmpgt_ps(_mm_and_ps(l, magnitude), t),
+                                       _mm_cmpgt_ps(_mm_and_ps(r, magnitude), t));
+        word |= std::uint64_t(unsigned(_mm_movemask_ps(above)) & lanes) << (j & 63);
+        if ((j & 63) == 60) {
+            fired[j >> 6] = word;
+            word = 0;
+        }
+        unordered = _mm_or_ps(unordered, _mm_or_ps(_mm_cmpunord_ps(l, r), _mm_cmpunord_ps(dl, dr)));
+        highL = _mm_max_ps(highL, l), lowL = _mm_min_ps(lowL, l);
+        highR = _mm_max_ps(highR, r), lowR = _mm_min_ps(lowR, r);
+        highDL = _mm_max_ps(highDL, dl), lowDL = _mm_min_ps(lowDL, dl);
+        highDR = _mm_max_ps(highDR, dr), lowDR = _mm_min_ps(lowDR, dr);
+        _mm_store_ps(dL + j, dl);
+        _mm_store_ps(dR + j, dr);
+    };
+
+    std::int32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const __m128 l = _mm_loadu_ps(inL + j);
+        const __m128 r = _mm_loadu_ps(inR + j);
+        _mm_storeu_ps(wr + 2 * j, _mm_unpacklo_ps(l, r));
+        _mm_storeu_ps(wr + 2 * j + 4, _mm_unpackhi_ps(l, r));
+        const __m128 a = _mm_loadu_ps(rd + 2 * j);
+        const __m128 b = _mm_loadu_ps(rd + 2 * j + 4);
+        group(j, l, r, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)),
+              0xF);
+    }
+    if (j < n) {
+        alignas(16) float l[4], r[4], dl[4], dr[4];
+        for (std::int32_t k = 0; k < 4; ++k) {
+            const std::int32_t at = j + k < n ? j + k : j;
+            l[k] = inL[at];
+            r[k] = inR[at];
+            wr[2 * at] = l[k];
+            wr[2 * at + 1] = r[k];
+            dl[k] = rd[2 * at];
+            dr[k] = rd[2 * at + 1];
+        }
+        group(j, _mm_load_ps(l), _mm_load_ps(r), _mm_load_ps(dl), _mm_load_ps(dr), (1u << (n - j)) - 1);
+        j += 4;
+    }
+    if ((j & 63) != 0)
+        fired[(j - 1) >> 6] = word;
+
+    std::uint64_t any = 0;
+    for (int w = 0; w < (n + 63) / 64; ++w)
+        any |= scan.fired[w];
+    scan.anyFired = any != 0;
+
+    PeakLanes run;
+    if (_mm_movemask_ps(unordered) != 0) {
+        run = emptyPeaks();
+        for (std::int32_t k = 0; k < n; ++k)
+            takePeaks(run, _mm_setr_ps(dL[k], dR[k], inL[k], inR[k]));
+        return run;
+    }
+    run = {lanesMax(highDL, highDR, highL, highR), lanesMin(lowDL, lowDR, lowL, lowR)};
+
+    // A zero extreme: the plain loop's maximum climbs to zero on the first
+    // zero in frame order and takes no later one (nor does its minimum fall
+    // to it later), so that first zero's sign is the one it keeps.
+    const __m128 zero = _mm_setzero_ps();
+    const int zeroHigh = _mm_movemask_ps(_mm_cmpeq_ps(run.high, zero));
+    const int zeroLow = _mm_movemask_ps(_mm_cmpeq_ps(run.low, zero));
+    if ((zeroHigh | zeroLow) != 0) {
+        const float* const channel[4] = {dL, dR, inL, inR};
+        alignas(16) float high[4], low[4];
+        _mm_store_ps(high, run.high);
+        _mm_store_ps(low, run.low);
+        for (int lane = 0; lane < 4; ++lane) {
+            if (zeroHigh & (1 << lane))
+                high[lane] = firstZero(channel[lane], n);
+            if (zeroLow & (1 << lane))
+                low[lane] = firstZero(channel[lane], n);
+        }
+        run = {_mm_load_ps(high), _mm_load_ps(low)};
+    }
+    return run;
+}
+
+// ---- phase 3 ---------------------------------------------------------------------
+
+// The first frame from j on (below n) whose bit is set, or n.
+inline std::int32_t nextFired(const std::uint64_t* fired, std::int32_t j, std::int32_t n) {
+    while (j < n) {
+        const std::uint64_t word = fired[j >> 6] >> (j & 63);
+        if (word != 0) {
+            const std::int32_t k = j + std::countr_zero(word);
+            return k < n ? k : n;
+        }
+        j = (j | 63) + 1;
+    }
+    return n;
+}
+
+// The last frame below n whose bit is set; one is.
+inline std::int32_t lastFired(const std::uint64_t* fired, std::int32_t n) {
+    for (int w = (n - 1) >> 6; w >= 0; --w)
+        if (fired[w] != 0)
+            return w * 64 + 63 - std::countl_zero(fired[w]);
+    return 0;
+}
+
+inline void fill(float* p, std::int32_t from, std::int32_t to, float v) {
+    const __m128 four = _mm_set1_ps(v);
+    std::int32_t j = from;
+    for (; j + 4 <= to; j += 4)
+        _mm_storeu_ps(p + j, four);
+    for (; j < to; ++j)
+        p[j] = v;
+}
+
+// Release steps from frame j up to (not including) frame `until` or until the
+// release ends; returns the frame after the last step. Each step is the plain
+// loop's releaseStep, or its value read back from the memo, which holds
+// exactly what those steps gave the first time (see ReleaseMemo).
+template <ReleaseCurve kCurve>
+std::int32_t releaseFrames(Envelope& e, const EnvelopeConstants& k, ReleaseMemo* memo, float* gains, std::int32_t j,
+                           std::int32_t until) {
+    if (memo != nullptr)
+        j = memo->replay(e, gains, j, until);
+    // a local copy, which the stores into gains cannot alias
+    Envelope local = e;
+    for (; j < until && local.state == Release; ++j) {
+        releaseStep<kCurve>(local, k);
+        if (memo != nullptr)
+            memo->record(local);
+        gains[j] = local.gain;
+    }
+    e = local;
+    return j;
+}
+
+// The gains of a stretch, frame by frame the same as stepEnvelope with the
+// events given by `fired` (or none), but with each state's frames taken
+// together: a closed gate keeps its gain up to the next event; Hold keeps the
+// gain and counts down as many frames as it lasts; Attack ignores events
+// (an event restarts Attack, which is where it is); Release runs its curve up
+// to the next event.
+template <ReleaseCurve kCurve>
+void envelopeStretch(Envelope& envelope, const EnvelopeConstants& k, ReleaseMemo* memo, const std::uint64_t* fired,
+                     std::int32_t n, float* gains) {
+    Envelope e = envelope;  // a local copy, which the stores into gains cannot alias
+    std::int32_t j = 0;
+    while (j < n) {
+        const std::int32_t event = fired != nullptr ? nextFired(fired, j, n) : n;
+        switch (e.state) {
+        case Attack:
+            for (; j < n && e.state == Attack; ++j) {
+                attackStep(e, k);
+                gains[j] = e.gain;
+            }
+            continue;
+        case Hold:
+            if (fired != nullptr && e.gain == 1.0f && e.holdCountdown >= 0 && k.holdSamples >= 0 &&
+                floatSum(1.0f, k.attackStep) >= 1.0f) {
+                // Open at gain 1.0, an event is an Attack step that ends at 1.0
+                // on its own frame and starts Hold again with H: so Hold goes
+                // on, the gain stays 1.0, up to the first gap between events
+                // longer than the countdown.
+                const std::int32_t from = j;
+                std::int32_t c = e.holdCountdown;
+                const std::int32_t first = nextFired(fired, j, n);
+                if (k.holdSamples >= n && first < n && first - j <= c) {
+                    // The first event comes in time, and no gap after an event
+                    // can outlast a countdown of H in what is left of the
+                    // stretch: Hold goes on to its end, counting from the last.
+                    const std::int32_t last = lastFired(fired, n);
+                    c = k.holdSamples - (n - 1 - last);
+                    j = n;
+                }
+                for (; j < n;) {
+                    const std::int32_t next = nextFired(fired, j, n);
+                    if (c >= next - j) {
+                        if (next == n) {
+                            c -= n - j;
+                            j = n;
+                            break;
+                        }
+                        c = k.holdSamples;
+                        j = next + 1;
+                        continue;
+                    }
+                    j += c + 1;  // the step at countdown 0 turns to Release
+                    c = -1;
+                    e.state = Release;
+                    e.position = 1.0f;
+                    break;
+                }
+                fill(gains, from, j, 1.0f);
+                e.holdCountdown = c;
+                continue;
+            }
+            if (event > j) {
+                // countdown c >= 0 reaches 0 on its (c + 1)-th frame, which turns
+                // to Release and leaves -1; a negative one never meets 0.
+                std::int32_t frames = event - j;
+                const std::int32_t c = e.holdCountdown;
+                if (c >= 0 && c < frames)
+                    frames = c + 1;
+                fill(gains, j, j + frames, e.gain);
+                j += frames;
+                if (c >= 0) {
+                    e.holdCountdown = c - frames;
+                    if (e.holdCountdown == -1) {
+                        e.state = Release;
+                        e.position = 1.0f;
+                    }
+                } else {
+                    e.holdCountdown = c - INT32_MIN < frames ? INT32_MIN : c - frames;
+                }
+                continue;
+            }
+            break;
+        case Release:
+            if (event > j) {
+                j = releaseFrames<kCurve>(e, k, memo, gains, j, event);
+                continue;
+            }
+            break;
+        default:  // Closed, or a state word that is none of the four: no step
+            if (event > j) {
+                fill(gains, j, event, e.gain);
+                j = event;
+                continue;
+            }
+            break;
+        }
+        // an event on frame j, in Hold or Release
+        e.state = Attack;
+        attackStep(e, k);
+        gains[j++] = e.gain;
+    }
+    envelope = e;
+}
+
+// ---- phase 4 ---------------------------------------------------------------------
+
+// d x g, four frames per operation: the product of two floats is exact in
+// double, so the float product is the double product rounded once.
+inline void gatedReplaceStretch(const StretchFrames& f, const StretchScan& scan, const float* gains) {
+    float* const outL = f.outL;
+    float* const outR = f.outR;
+    const float* const dL = scan.dL;
+    const float* const dR = scan.dR;
+    const std::int32_t n = f.count;
+    std::int32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const __m128 g = _mm_load_ps(gains + j);
+        _mm_storeu_ps(outL + j, _mm_mul_ps(_mm_load_ps(dL + j), g));
+        _mm_storeu_ps(outR + j, _mm_mul_ps(_mm_load_ps(dR + j), g));
+    }
+    for (; j < n; ++j) {
+        outL[j] = dL[j] * gains[j];
+        outR[j] = dR[j] * gains[j];
+    }
+}
+
+// d x g + old output in double, rounded once, two frames per operation. Both
+// channels' old outputs of a frame are read before either is written, as in
+// the plain loop.
+inline void gatedAccumulateStretch(const StretchFrames& f, const StretchScan& scan, const float* gains) {
+    std::int32_t j = 0;
+    for (; j + 2 <= f.count; j += 2) {
+        const __m128d g = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(gains + j))));
+        const __m128d dl = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(scan.dL + j))));
+        const __m128d dr = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(scan.dR + j))));
+        const __m128d ol = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f.outL + j))));
+        const __m128d orr = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f.outR + j))));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(f.outL + j),
+                         _mm_castps_si128(_mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(dl, g), ol))));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(f.outR + j),
+                         _mm_castps_si128(_mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(dr, g), orr))));
+    }
+    for (; j < f.count; ++j) {
+        const double g = gains[j];
+        const double ol = f.outL[j], orr = f.outR[j];
+        f.outL[j] = float(double(scan.dL[j]) * g + ol);
+        f.outR[j] = float(double(scan.dR[j]) * g + orr);
+    }
+}
+
+// Listening: the trigger signal, here the input itself, undelayed.
+inline void listenReplaceStretch(const StretchFrames& f) {
+    for (std::int32_t j = 0; j < f.count; ++j) {
+        const float l = f.inL[j], r = f.inR[j];
+        f.outL[j] = l;
+        f.outR[j] = r;
+    }
+}
+
+inline void listenAccumulateStretch(const StretchFrames& f) {
+    for (std::int32_t j = 0; j < f.count; ++j) {
+        const double l = f.inL[j], r = f.inR[j];
+        const double ol = f.outL[j], orr = f.outR[j];
+        f.outL[j] = float(l + ol);
+        f.outR[j] = float(r + orr);
+    }
+}
