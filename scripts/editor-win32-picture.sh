@@ -8,7 +8,7 @@ dir=$root/build/win32
 out=${1:-$root/docs/editor-win32.png}
 source "$root/scripts/wine-env.sh"
 cd "$dir"
-timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" \
+timeout 300 "$root/scripts/with-display.sh" \
   sh -c 'wine win32_window_tests.exe --picture editor-win32.bmp; status=$?; wineserver -w; exit $status'
 # The 32-bit top-down .bmp as an RGB PNG.
 python3 - "$dir/editor-win32.bmp" "$out" <<'PY'

@@ -37,6 +37,6 @@ source "$root/scripts/wine-env.sh"
 cd "$dir"
 # Wine writes its registry lazily: wait for the server inside the same
 # virtual display, so nothing is cut off when the display goes.
-timeout 300 xvfb-run -a sh -c 'wine wine_tests.exe linux-checksums.txt; status=$?; wineserver -w; exit $status' \
-  2>&1 | tr -d '\r'
+timeout 300 "$root/scripts/with-display.sh" \
+  sh -c 'wine wine_tests.exe linux-checksums.txt; status=$?; wineserver -w; exit $status' 2>&1 | tr -d '\r'
 exit "${PIPESTATUS[0]}"

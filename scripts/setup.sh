@@ -5,9 +5,11 @@
 # Benchmark, libsndfile and cairo for the offline renderer, libpng for the
 # editor tests, FreeType and the Liberation fonts for the editor's and the
 # plot's text, clang with its sanitizer and libFuzzer runtimes for the
-# fuzz targets, and xcb for the Linux editor (with XTest and X-Resource for
-# its tests), and Python for turning the Windows editor picture into a PNG
-# (scripts/editor-win32-picture.sh); for the speed figures
+# fuzz targets, clang-format for scripts/format.sh, xcb for the Linux editor
+# (with XTest and X-Resource for its tests), Python for turning the Windows
+# editor picture into a PNG (scripts/editor-win32-picture.sh) and, with
+# mpmath, for the check of the generated exact-math tables
+# (tools/exact-math-tables.py); for the speed figures
 # (bench/engine-figures.sh) sox, the plain file copy the renderer is timed
 # against, and LSP's VST 2 plug-ins, whose stereo gate is the peer the engine
 # is timed against; the LV2 headers, the format's own tools (lv2_validate,
@@ -22,10 +24,10 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   libsndfile1-dev libpng-dev zlib1g-dev libcairo2-dev
   libfreetype-dev fonts-liberation
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine32:i386 wine64
-  xvfb xauth python3
+  xvfb xauth python3 python3-mpmath
   sox lsp-plugins-vst
   libxcb1-dev libxcb-xtest0-dev libxcb-res0-dev
   lv2-dev sordi lilv-utils liblilv-dev ardour jackd2 jalv
