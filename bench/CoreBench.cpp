@@ -42,8 +42,8 @@ void CreateAndDestroyInstance(benchmark::State& state) {
         benchmark::DoNotOptimize(e);
         e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
     }
-    state.counters["allocations"] =
-        benchmark::Counter(double(allocations.load() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] = benchmark::Counter(double(allocations.load() - before),
+                                                       benchmark::Counter::kAvgIterations);
     state.counters["instance_bytes"] = double(sizeof(GateEffectEdit));
 }
 BENCHMARK(CreateAndDestroyInstance);

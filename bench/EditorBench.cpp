@@ -2,10 +2,9 @@
 // (every 125 ms; budget 100 microseconds), one full paint of the window
 // (budget 2 milliseconds), and on the editor opened through the host
 // interface on the headless window services, a click on a fader to the end
-// of its redraw (budget 1 millisecond) and a full paint of the open window. Each runs beside a baseline in the same process
-// that moves the same pixels with plain memory copies, so the ratio says how
-// much the drawing rules cost beyond the memory traffic; the `of_budget`
-// counter is the mean time as a share of the budget.
+// of its redraw (budget 1 millisecond) and a full paint of the open window. Each runs beside a baseline in the same
+// process that moves the same pixels with plain memory copies, so the ratio says how much the drawing rules cost beyond
+// the memory traffic; the `of_budget` counter is the mean time as a share of the budget.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -133,9 +133,8 @@ void Gate_Filter(benchmark::State& state) {
     Gate gate;
     gate.settings = settings(filter);
     Output out;
-    const double ns = measure(state, 1, [&](std::int32_t offset, std::int32_t frames) {
-        gate.run(sync, drums(), out, offset, frames);
-    });
+    const double ns = measure(
+        state, 1, [&](std::int32_t offset, std::int32_t frames) { gate.run(sync, drums(), out, offset, frames); });
     ratios(state, ns);
     singleNs[{filter, state.range(0)}] = ns;
 }
@@ -169,9 +168,8 @@ void Gate_SourceNone(benchmark::State& state) {
     gate.settings.triggerSource = 16;
     gate.settings.softgate = 250;
     Output out;
-    const double ns = measure(state, 1, [&](std::int32_t offset, std::int32_t frames) {
-        gate.run(sync, drums(), out, offset, frames);
-    });
+    const double ns = measure(
+        state, 1, [&](std::int32_t offset, std::int32_t frames) { gate.run(sync, drums(), out, offset, frames); });
     ratios(state, ns);
 }
 BENCHMARK(Gate_SourceNone)->ArgName("block")->ArgsProduct({kBlockSizes});
@@ -183,9 +181,8 @@ void Gate_Listen(benchmark::State& state) {
     gate.settings = settings(2);
     gate.settings.listen = true;
     Output out;
-    const double ns = measure(state, 1, [&](std::int32_t offset, std::int32_t frames) {
-        gate.run(sync, drums(), out, offset, frames);
-    });
+    const double ns = measure(
+        state, 1, [&](std::int32_t offset, std::int32_t frames) { gate.run(sync, drums(), out, offset, frames); });
     ratios(state, ns);
 }
 BENCHMARK(Gate_Listen)->ArgName("block")->ArgsProduct({kBlockSizes});

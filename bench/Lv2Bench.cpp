@@ -52,8 +52,8 @@ void Baseline_Vst2ProcessReplacing(benchmark::State& state) {
     e->dispatcher(e, effSetProgram, 0, kSnare, nullptr, 0.0f);
     e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
     const auto block = std::size_t(state.range(0));
-    std::vector<float> in[2] = {signal().left, signal().right}, out[2] = {std::vector<float>(kFrames),
-                                                                           std::vector<float>(kFrames)};
+    std::vector<float> in[2] = {signal().left, signal().right},
+                       out[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
     std::size_t at = 0;
     for (auto _ : state) {
         float* i[2] = {in[0].data() + at, in[1].data() + at};
@@ -88,8 +88,8 @@ void Lv2Run(benchmark::State& state) {
     d->connect_port(h, portLatency, &latency);
     d->activate(h);
     const auto block = std::size_t(state.range(0));
-    std::vector<float> in[2] = {signal().left, signal().right}, out[2] = {std::vector<float>(kFrames),
-                                                                           std::vector<float>(kFrames)};
+    std::vector<float> in[2] = {signal().left, signal().right},
+                       out[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
     std::size_t at = 0;
     for (auto _ : state) {
         d->connect_port(h, portInputLeft, in[0].data() + at);

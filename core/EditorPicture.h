@@ -42,9 +42,9 @@ constexpr VstIntPtr kEditorDrawPicture = 2;
 constexpr double kEditorTickSeconds = 0.125;
 
 struct EditorPicture {
-    VstInt32 size;           // sizeof(EditorPicture), set by the caller
-    VstInt32 width;          // in: the buffer's width in pixels; out: the picture's
-    VstInt32 height;         // in: the buffer's rows; out: the picture's
-    VstInt32 stride;         // pixels from the start of one row to the next, at least width
-    std::uint32_t* pixels;   // 0x00RRGGBB words, the top row first
+    VstInt32 size;          // sizeof(EditorPicture), set by the caller
+    VstInt32 width;         // in: the buffer's width in pixels; out: the picture's
+    VstInt32 height;        // in: the buffer's rows; out: the picture's
+    VstInt32 stride;        // pixels from the start of one row to the next, at least width
+    std::uint32_t* pixels;  // 0x00RRGGBB words, the top row first
 };

@@ -36,7 +36,7 @@ struct FaderScale {
     constexpr const ParameterInfo& row() const { return parameterTable[parameter]; }
     constexpr double pivot() const {
         return mapping == FaderMapping::reversed ? double(row().editorMin) + double(row().editorMax)
-                                             : double(row().editorMax);
+                                                 : double(row().editorMax);
     }
     // The fader's value range.
     constexpr float minimum() const { return mapping == FaderMapping::reversedSquare ? 0.0f : row().editorMin; }
@@ -52,9 +52,12 @@ struct FaderScale {
         const std::int64_t p = truncateToInt32(parameter);
         const std::int64_t d = std::int64_t(pivot()) - p;
         switch (mapping) {
-        case FaderMapping::direct: return p;
-        case FaderMapping::reversed: return d;
-        case FaderMapping::reversedSquare: return d < 0 ? -1 : d * d;
+        case FaderMapping::direct:
+            return p;
+        case FaderMapping::reversed:
+            return d;
+        case FaderMapping::reversedSquare:
+            return d < 0 ? -1 : d * d;
         }
         return p;
     }
@@ -63,8 +66,10 @@ struct FaderScale {
     float parameterFor(float v) const {
         const bool fractions = row().editorStep == 0.0f;
         switch (mapping) {
-        case FaderMapping::direct: return fractions ? v : float(truncateToInt32(v));
-        case FaderMapping::reversed: return float(pivot() - double(truncateToInt32(v)));
+        case FaderMapping::direct:
+            return fractions ? v : float(truncateToInt32(v));
+        case FaderMapping::reversed:
+            return float(pivot() - double(truncateToInt32(v)));
         case FaderMapping::reversedSquare:
             return float(pivot() - double(truncateToInt32(float(std::sqrt(double(v))))));
         }

@@ -101,16 +101,23 @@ void GateEffect::setParameter(VstInt32 index, float value) {
         setWorkingValue(*this, index, value);
         // What a change does besides storing the value.
         switch (index) {
-        case paramThreshold: thresholdAmplitude.store(thresholdToAmplitude(value)); break;
-        case paramGateNumber: moveGateNumber(oldGateNumber, value); break;
+        case paramThreshold:
+            thresholdAmplitude.store(thresholdToAmplitude(value));
+            break;
+        case paramGateNumber:
+            moveGateNumber(oldGateNumber, value);
+            break;
         case paramReleaseCurve:
             // The gain keeps its value until the block closes the gate.
             engine.envelopeState.store(Closed);
             curveChanged.store(1);
             break;
         case paramTriggerSource:
-        case paramTriggerFilter: listRefresh.store(1); break;
-        default: break;
+        case paramTriggerFilter:
+            listRefresh.store(1);
+            break;
+        default:
+            break;
         }
     }
     if (editor != nullptr)
@@ -204,24 +211,35 @@ void GateEffect::getParameterDisplay(VstInt32 index, char* text) {
     if (index >= 0 && index < paramCount) {
         const ParameterInfo& row = parameterTable[index];
         switch (row.kind) {
-        case ParameterKind::level: thresholdText(shown, sizeof shown, raw); break;
-        case ParameterKind::attackCode: attackText(shown, sizeof shown, raw); break;
-        case ParameterKind::time: timeText(shown, sizeof shown, raw); break;
+        case ParameterKind::level:
+            thresholdText(shown, sizeof shown, raw);
+            break;
+        case ParameterKind::attackCode:
+            attackText(shown, sizeof shown, raw);
+            break;
+        case ParameterKind::time:
+            timeText(shown, sizeof shown, raw);
+            break;
         case ParameterKind::triggerSource:
             // "internal" does not fit the host's text: its short word does.
             triggerSourceText(shown, sizeof shown, raw, gateNumber.load());
             if (std::strcmp(shown, kInternalSourceText) == 0)
                 copyText(shown, sizeof shown, kOwnSourceWord);
             break;
-        case ParameterKind::gateNumber: gateNumberText(shown, sizeof shown, raw); break;
+        case ParameterKind::gateNumber:
+            gateNumberText(shown, sizeof shown, raw);
+            break;
         case ParameterKind::whole:
-        case ParameterKind::floor: formatFixed(shown, sizeof shown, raw, 1, 0); break;
+        case ParameterKind::floor:
+            formatFixed(shown, sizeof shown, raw, 1, 0);
+            break;
         case ParameterKind::choice: {
             const std::int32_t k = truncateToInt32(raw);
             copyText(shown, sizeof shown, k >= 0 && k < row.nameCount ? hostItem(index, k, row.names[k]) : "");
             break;
         }
-        case ParameterKind::spare: break;
+        case ParameterKind::spare:
+            break;
         }
     }
     copyText(text, kVstMaxParamStrLen, shown);

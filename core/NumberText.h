@@ -10,9 +10,9 @@
 void formatFixed(char* out, std::size_t size, double v, int width, int precision);
 
 // The texts of the value row, the gate number and the trigger list.
-void thresholdText(char* out, std::size_t size, float threshold);  // "%2.0f" of -threshold
-void attackText(char* out, std::size_t size, float attack);        // attackCodeMs: "%1.1f" for tenths, else "%2.0f"
-void timeText(char* out, std::size_t size, float ms);              // "%3.0f": hold and release
+void thresholdText(char* out, std::size_t size, float threshold);    // "%2.0f" of -threshold
+void attackText(char* out, std::size_t size, float attack);          // attackCodeMs: "%1.1f" for tenths, else "%2.0f"
+void timeText(char* out, std::size_t size, float ms);                // "%3.0f": hold and release
 void gateNumberText(char* out, std::size_t size, float gateNumber);  // "Gate " and the number + 1
 // The trigger list's item for a source: "internal" for the own gate (and
 // for any source of a gate outside the sync gates), "-----" for none,

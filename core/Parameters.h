@@ -145,6 +145,8 @@ struct WorkingPlace {
     Relaxed<std::int32_t> WorkingValues::*whole = nullptr;
 };
 
+// The table reads best as rows with their comments in a column.
+// clang-format off
 struct ParameterInfo {
     const char* name;       // as the renderer's --set names it
     const char* hostName;   // as hosts list it: at most kVstMaxParamStrLen - 1 characters
@@ -187,6 +189,7 @@ inline constexpr ParameterInfo parameterTable[paramCount] = {
      int(std::size(kTriggerFilterNames))},
     {"spare", "Spare", "", ParameterKind::spare, 0.0f, {}, {}, 0.0f, 0.0f, 0.0f},
 };
+// clang-format on
 
 // Hosts hand kVstMaxParamStrLen bytes for a parameter's name and unit.
 constexpr bool fitsHostText(const char* text) {
@@ -195,30 +198,34 @@ constexpr bool fitsHostText(const char* text) {
         ++n;
     return n < kVstMaxParamStrLen;
 }
-static_assert([] {
-    for (const ParameterInfo& row : parameterTable)
-        if (!fitsHostText(row.hostName) || !fitsHostText(row.unit))
-            return false;
-    for (const ShortWord& s : kShortWords)
-        if (!fitsHostText(s.word))
-            return false;
-    return fitsHostText(kOwnSourceWord);
-}(), "every host name, unit and short word fits the host's parameter text");
+static_assert(
+    [] {
+        for (const ParameterInfo& row : parameterTable)
+            if (!fitsHostText(row.hostName) || !fitsHostText(row.unit))
+                return false;
+        for (const ShortWord& s : kShortWords)
+            if (!fitsHostText(s.word))
+                return false;
+        return fitsHostText(kOwnSourceWord);
+    }(),
+    "every host name, unit and short word fits the host's parameter text");
 
 // Every parameter but the spare has a working value of its own.
-static_assert([] {
-    for (int a = 0; a < paramCount; ++a) {
-        const WorkingPlace& p = parameterTable[a].working;
-        if ((p.real != nullptr || p.whole != nullptr) != (parameterTable[a].kind != ParameterKind::spare))
-            return false;
-        for (int b = 0; b < a; ++b) {
-            const WorkingPlace& q = parameterTable[b].working;
-            if ((p.real != nullptr && p.real == q.real) || (p.whole != nullptr && p.whole == q.whole))
+static_assert(
+    [] {
+        for (int a = 0; a < paramCount; ++a) {
+            const WorkingPlace& p = parameterTable[a].working;
+            if ((p.real != nullptr || p.whole != nullptr) != (parameterTable[a].kind != ParameterKind::spare))
                 return false;
+            for (int b = 0; b < a; ++b) {
+                const WorkingPlace& q = parameterTable[b].working;
+                if ((p.real != nullptr && p.real == q.real) || (p.whole != nullptr && p.whole == q.whole))
+                    return false;
+            }
         }
-    }
-    return true;
-}(), "each parameter but the spare has its own working value");
+        return true;
+    }(),
+    "each parameter but the spare has its own working value");
 
 // A parameter's value in a program record.
 inline float programValue(const GateProgram& p, int index) {

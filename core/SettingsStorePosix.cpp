@@ -139,6 +139,4 @@ bool readLookAheadSetting(std::uint32_t& lookAheadMs) {
     return readLookAheadFile(lookAheadSettingsPath(), lookAheadMs);
 }
 
-void storeLookAheadSetting(std::uint32_t lookAheadMs) {
-    writeLookAheadFile(lookAheadSettingsPath(), lookAheadMs);
-}
+void storeLookAheadSetting(std::uint32_t lookAheadMs) { writeLookAheadFile(lookAheadSettingsPath(), lookAheadMs); }

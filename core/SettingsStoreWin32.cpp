@@ -22,8 +22,8 @@ bool readLookAheadSetting(std::uint32_t& lookAheadMs) {
                 // bytes is a time; anything shorter or longer means none.
                 DWORD value = 0;
                 DWORD size = sizeof value;
-                if (RegQueryValueExA(product, kValueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
-                                     &size) == ERROR_SUCCESS &&
+                if (RegQueryValueExA(product, kValueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) ==
+                        ERROR_SUCCESS &&
                     size == sizeof value) {
                     lookAheadMs = value;
                     found = true;
@@ -42,13 +42,12 @@ void storeLookAheadSetting(std::uint32_t lookAheadMs) {
     DWORD disposition = 0;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_ALL_ACCESS, &software) != ERROR_SUCCESS)
         return;
-    if (RegCreateKeyExA(software, kVendorKey, 0, kKeyClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                        &vendor, &disposition) == ERROR_SUCCESS) {
+    if (RegCreateKeyExA(software, kVendorKey, 0, kKeyClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &vendor,
+                        &disposition) == ERROR_SUCCESS) {
         if (RegCreateKeyExA(vendor, kProductKey, 0, kKeyClass, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
                             &product, &disposition) == ERROR_SUCCESS) {
             DWORD value = lookAheadMs;
-            RegSetValueExA(product, kValueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                           sizeof value);
+            RegSetValueExA(product, kValueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
             RegCloseKey(product);
         }
         RegCloseKey(vendor);

@@ -14,14 +14,18 @@ public:
     // Draws itself once: hidden, so the skin shows.
     BitmapButton(WindowCanvas* window, const Surface* pressedFace, const Surface* normalFace, const Surface* skin,
                  int left, int top, int width, int height)
-        : window(window), skin(skin), normalFace(normalFace), pressedFace(pressedFace), left(left), top(top),
-          width(width), height(height) {
+        : window(window),
+          skin(skin),
+          normalFace(normalFace),
+          pressedFace(pressedFace),
+          left(left),
+          top(top),
+          width(width),
+          height(height) {
         draw();
     }
 
-    bool hitTest(int x, int y) const {
-        return x - left >= 0 && x - left <= width && y - top >= 0 && y - top <= height;
-    }
+    bool hitTest(int x, int y) const { return x - left >= 0 && x - left <= width && y - top >= 0 && y - top <= height; }
 
     // Works on a hidden button too: the state changes, the screen does not.
     bool press(int x, int y) {

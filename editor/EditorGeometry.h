@@ -97,7 +97,7 @@ inline constexpr FaderRow faderRows[kFaderCount] = {
     faderRow(2, attackFaderScale, 66, 118, 19, 104.0f, {66, 102, 85, 240}, false),
     faderRow(3, holdFaderScale, 100, 118, 19, 104.0f, {100, 102, 119, 240}, false),
     faderRow(4, releaseFaderScale, 134, 118, 19, 89.0f, {134, 102, 153, 225}, false),  // y 102..224
-    faderRow(5, zoomFaderScale, 304, 222, 13, 39.0f, {304, 211, 317, 271}, true),       // x 304..316, y 211..270
+    faderRow(5, zoomFaderScale, 304, 222, 13, 39.0f, {304, 211, 317, 271}, true),      // x 304..316, y 211..270
 };
 // The row of the fader being dragged, or -1 for none.
 constexpr int faderDragged(int dragTarget) {

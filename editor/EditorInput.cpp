@@ -59,9 +59,8 @@ void GateEditor::tellHost(VstInt32 opcode, VstInt32 index, float opt) {
     AEffect* record = gate->getAeffect();
     if (host == nullptr)
         return;
-    windowServices().callHost(record, [host, record, opcode, index, opt] {
-        host(record, opcode, index, 0, nullptr, opt);
-    });
+    windowServices().callHost(record,
+                              [host, record, opcode, index, opt] { host(record, opcode, index, 0, nullptr, opt); });
 }
 
 void GateEditor::sendFader(int row) {

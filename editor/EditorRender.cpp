@@ -17,8 +17,7 @@ namespace {
 
 // A closed drop-down list as the software widgets draw it, with the
 // selected item drawn in the field by the editor's item rule.
-void drawClosedList(Surface& s, const EditorSkin& skin, const Rect& box, const char* text, Colour ink,
-                    bool enabled) {
+void drawClosedList(Surface& s, const EditorSkin& skin, const Rect& box, const char* text, Colour ink, bool enabled) {
     Surface field(box.width(), box.height());
     widgets::DropListBox::draw(field, box.width(), box.height(), enabled);
     const Rect item = widgets::DropListBox::fieldRect(box.width(), box.height());

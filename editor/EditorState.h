@@ -37,7 +37,6 @@ struct EditorState {
     // The faders in the order of geometry::faderRows.
     std::unique_ptr<FaderControl> faders[geometry::kFaderCount];
     std::unique_ptr<BitmapButton> speakerButton;
-
 };
 
 // The six controls at their places, each drawing itself once.

@@ -14,12 +14,12 @@
 // The constants in which the two faders differ (rows relative to the
 // handle's centre line or to the fader's top).
 struct FaderShape {
-    int handleRows;     // bitmap rows
-    int rowsAbove;      // rows of the handle above its centre line
-    int grabZone;       // a press within +-grabZone rows of the centre grabs
-    int fineFrom;       // fine-step zone: fineFrom <= y - top < travel + fineBeyond
+    int handleRows;  // bitmap rows
+    int rowsAbove;   // rows of the handle above its centre line
+    int grabZone;    // a press within +-grabZone rows of the centre grabs
+    int fineFrom;    // fine-step zone: fineFrom <= y - top < travel + fineBeyond
     int fineBeyond;
-    int restoreBelow;   // the restored area reaches travel + restoreBelow rows below top
+    int restoreBelow;  // the restored area reaches travel + restoreBelow rows below top
 };
 
 inline constexpr FaderShape largeFaderShape{34, 16, 16, -15, 15, 17};
@@ -30,8 +30,17 @@ public:
     // Draws itself once, at the minimum.
     FaderControl(const FaderShape& shape, WindowCanvas* window, const Surface* handle, const Surface* skin, int left,
                  int top, float minimum, float maximum, float travel, int width)
-        : shape(&shape), window(window), skin(skin), handle(handle), left(left), top(top), width(width),
-          travel(travel), minimum(minimum), maximum(maximum), value(minimum) {
+        : shape(&shape),
+          window(window),
+          skin(skin),
+          handle(handle),
+          left(left),
+          top(top),
+          width(width),
+          travel(travel),
+          minimum(minimum),
+          maximum(maximum),
+          value(minimum) {
         draw();
     }
 

@@ -63,7 +63,8 @@ int HelpWindow::show(WindowHandle owner) {
         return 0;
     }
     helpWindow = 0;
-    const WindowHandle w = ws.createTopLevelWindow(helpWindowKind, owner, "Hushwarden Help", kOuterWidth, kOuterHeight, this);
+    const WindowHandle w = ws.createTopLevelWindow(helpWindowKind, owner, "Hushwarden Help", kOuterWidth, kOuterHeight,
+                                                   this);
     if (w == 0)
         return 0;
     ws.setScrollBar(w, 0, kHelpLastLine, kHelpPageLines, 0);
@@ -96,12 +97,23 @@ void HelpWindow::paint(Surface& target, const Rect&) {
 void HelpWindow::scroll(int request, int thumbPosition) {
     long long change = 0;
     switch (request) {
-    case scrollLineUp: change = -1; break;
-    case scrollLineDown: change = 1; break;
-    case scrollPageUp: change = -8; break;
-    case scrollPageDown: change = 8; break;
-    case scrollThumbTrack: change = static_cast<long long>(thumbPosition) - scrollPosition; break;
-    default: break;
+    case scrollLineUp:
+        change = -1;
+        break;
+    case scrollLineDown:
+        change = 1;
+        break;
+    case scrollPageUp:
+        change = -8;
+        break;
+    case scrollPageDown:
+        change = 8;
+        break;
+    case scrollThumbTrack:
+        change = static_cast<long long>(thumbPosition) - scrollPosition;
+        break;
+    default:
+        break;
     }
     const int next = int(std::clamp<long long>(scrollPosition + change, 0, kHelpLastPosition));
     if (next == scrollPosition)

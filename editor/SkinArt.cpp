@@ -83,8 +83,9 @@ bool inRoundedRect(const Rect& r, double radius, double x, double y) {
 }
 
 void roundedRect(Surface& s, const Rect& r, double radius, Colour c, double opacity = 1.0) {
-    fillShape(s, {r.left - 1, r.top - 1, r.right + 1, r.bottom + 1}, c,
-              [&](double x, double y) { return inRoundedRect(r, radius, x, y); }, opacity);
+    fillShape(
+        s, {r.left - 1, r.top - 1, r.right + 1, r.bottom + 1}, c,
+        [&](double x, double y) { return inRoundedRect(r, radius, x, y); }, opacity);
 }
 
 // A panel sunk into the surface: a dark edge at the top and left, a light one
@@ -100,7 +101,8 @@ void plate(Surface& s, const Rect& r, Colour top, Colour bottom, double radius =
     roundedRect(s, {r.left - 1, r.top - 1, r.right + 1, r.bottom + 1}, radius + 1.0, kBevelDark);
     for (int y = r.top; y < r.bottom; ++y) {
         const Colour c = lerp(top, bottom, double(y - r.top) / std::max(1, r.height() - 1));
-        fillShape(s, {r.left, y, r.right, y + 1}, c, [&](double x, double yy) { return inRoundedRect(r, radius, x, yy); });
+        fillShape(s, {r.left, y, r.right, y + 1}, c,
+                  [&](double x, double yy) { return inRoundedRect(r, radius, x, yy); });
     }
     for (int x = r.left + 1; x < r.right - 1; ++x)
         blend(s, x, r.top, kBevelLight, 0.7);
@@ -117,7 +119,8 @@ void vline(Surface& s, int x, int y0, int y1, Colour c, double alpha = 1.0) {
 }
 
 // Antialiased stroke along a curve y = f(t), x = g(t), t in [0, 1].
-void stroke(Surface& s, const Rect& box, Colour c, double width, const std::function<void(double, double&, double&)>& at) {
+void stroke(Surface& s, const Rect& box, Colour c, double width,
+            const std::function<void(double, double&, double&)>& at) {
     constexpr int kSteps = 200;
     double px[kSteps + 1], py[kSteps + 1];
     for (int k = 0; k <= kSteps; ++k)
@@ -136,11 +139,11 @@ void stroke(Surface& s, const Rect& box, Colour c, double width, const std::func
 }
 
 struct Fonts {
-    Font label;    // engraved labels
-    Font small;    // scale numbers
+    Font label;  // engraved labels
+    Font small;  // scale numbers
     Font title;
-    Font mark;     // the help mark's question mark
-    Font narrow;   // labels in tight places
+    Font mark;    // the help mark's question mark
+    Font narrow;  // labels in tight places
     Fonts() {
         label.create(10, 4);
         narrow.create(9, 3);
@@ -475,8 +478,9 @@ void drawSpeaker(Surface& s, bool pressed) {
             });
         }
     // A small lamp under the symbol.
-    fillShape(s, s.bounds(), pressed ? Colour{120, 255, 160} : Colour{24, 36, 28},
-              [&](double x, double y) { return inRoundedRect({4, 18, 11, 20}, 1.0, x, y); });
+    fillShape(s, s.bounds(), pressed ? Colour{120, 255, 160} : Colour{24, 36, 28}, [&](double x, double y) {
+        return inRoundedRect({4, 18, 11, 20}, 1.0, x, y);
+    });
 }
 
 // The glare over the wave view's top left corner, as a grey level: bright in
@@ -500,15 +504,33 @@ bool drawSkinArt(int id, Surface& out) {
         if (!out.create(f.width, f.height))
             return false;
         switch (id) {
-        case levelBarBitmapId: drawLevelBar(out); break;
-        case logFaceBitmapId: drawCurveFace(out, 0, 0, ReleaseCurve::logarithmic, {70, 230, 120}); break;
-        case softFaceBitmapId: drawCurveFace(out, 0, 0, ReleaseCurve::soft, {70, 220, 235}); break;
-        case glowBitmapId: drawGlow(out); break;
-        case faderHandleBitmapId: drawHandle(out, 16, 3); break;
-        case smallHandleBitmapId: drawHandle(out, 11, 3); break;
-        case speakerBitmapId: drawSpeaker(out, false); break;
-        case speakerPressedBitmapId: drawSpeaker(out, true); break;
-        case backgroundBitmapId: drawBackground(out); break;
+        case levelBarBitmapId:
+            drawLevelBar(out);
+            break;
+        case logFaceBitmapId:
+            drawCurveFace(out, 0, 0, ReleaseCurve::logarithmic, {70, 230, 120});
+            break;
+        case softFaceBitmapId:
+            drawCurveFace(out, 0, 0, ReleaseCurve::soft, {70, 220, 235});
+            break;
+        case glowBitmapId:
+            drawGlow(out);
+            break;
+        case faderHandleBitmapId:
+            drawHandle(out, 16, 3);
+            break;
+        case smallHandleBitmapId:
+            drawHandle(out, 11, 3);
+            break;
+        case speakerBitmapId:
+            drawSpeaker(out, false);
+            break;
+        case speakerPressedBitmapId:
+            drawSpeaker(out, true);
+            break;
+        case backgroundBitmapId:
+            drawBackground(out);
+            break;
         }
         return true;
     }

@@ -85,8 +85,8 @@ void drawGateStateDisplay(GateEffect& e, EditorState& st) {
                gateStateOnWindow.top);
     // A gain beyond 1.0 (never from the engine) opens no more than the display.
     const std::int32_t w = std::clamp(truncateToInt32(e.engine.gateGain.load() * 128.0f), 0, kGateStateRows);
-    c.excludeClip({kGateStateColumn, kGateStateCentreRow + 1 - w, kGateStateColumn + kGateStateWidth,
-                   kGateStateCentreRow + w});
+    c.excludeClip(
+        {kGateStateColumn, kGateStateCentreRow + 1 - w, kGateStateColumn + kGateStateWidth, kGateStateCentreRow + w});
     c.drawBitmap(skin->levelBarBitmap, kGateStateColumn, 0, kGateStateWidth, kGateStateRows);
 }
 

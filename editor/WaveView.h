@@ -16,7 +16,15 @@ class GateEffect;
 struct EditorState;
 
 // Rows in waveColumns.
-enum WaveColumnRow : int { inputMaxRow, inputMinRow, triggerMaxRow, triggerMinRow, outputMaxRow, outputMinRow, detailRow };
+enum WaveColumnRow : int {
+    inputMaxRow,
+    inputMinRow,
+    triggerMaxRow,
+    triggerMinRow,
+    outputMaxRow,
+    outputMinRow,
+    detailRow
+};
 
 // The integer part of a full-scale value times 32768.
 std::int32_t columnValue(float v);

@@ -39,15 +39,15 @@ inline double fromBits(u64 b) { return std::bit_cast<double>(b); }
 inline double pow2(int e) { return fromBits(static_cast<u64>(e + 1023) << 52); }
 
 // x * 2^e for any e, rounding once even when the result is subnormal.
-double scaleByPow2(double x, int e)
-{
+double scaleByPow2(double x, int e) {
     if (e > 1023) {
         x *= 0x1p1023;
         e -= 1023;
         if (e > 1023) {
             x *= 0x1p1023;
             e -= 1023;
-            if (e > 1023) e = 1023;
+            if (e > 1023)
+                e = 1023;
         }
     } else if (e < -1022) {
         // Keep the intermediate normal (2^-1022 * 2^53), so that only the
@@ -57,7 +57,8 @@ double scaleByPow2(double x, int e)
         if (e < -1022) {
             x *= 0x1p-969;
             e += 969;
-            if (e < -1022) e = -1022;
+            if (e < -1022)
+                e = -1022;
         }
     }
     return x * pow2(e);
@@ -67,31 +68,27 @@ double scaleByPow2(double x, int e)
 inline double smallIntToDouble(u64 v) { return fromBits(0x4330000000000000u | v) - 0x1p52; }
 
 // Error-free transformations. s + e == a + b exactly.
-inline void twoSum(double a, double b, double& s, double& e)
-{
+inline void twoSum(double a, double b, double& s, double& e) {
     s = a + b;
     const double bb = s - a;
     e = (a - (s - bb)) + (b - bb);
 }
 
 // As twoSum, valid when |a| >= |b| or a == 0.
-inline void fastTwoSum(double a, double b, double& s, double& e)
-{
+inline void fastTwoSum(double a, double b, double& s, double& e) {
     s = a + b;
     e = b - (s - a);
 }
 
 // Veltkamp split: hi has at most 26 significant bits, hi + lo == a.
-inline void split(double a, double& hi, double& lo)
-{
+inline void split(double a, double& hi, double& lo) {
     const double c = 134217729.0 * a;  // 2^27 + 1
     hi = c - (c - a);
     lo = a - hi;
 }
 
 // Dekker's product: p + e == a * b exactly (barring underflow and overflow).
-inline void twoProd(double a, double b, double& p, double& e)
-{
+inline void twoProd(double a, double b, double& p, double& e) {
     p = a * b;
     double ah, al, bh, bl;
     split(a, ah, al);
@@ -100,8 +97,7 @@ inline void twoProd(double a, double b, double& p, double& e)
 }
 
 // As twoProd for a * a.
-inline void twoSquare(double a, double& p, double& e)
-{
+inline void twoSquare(double a, double& p, double& e) {
     p = a * a;
     double ah, al;
     split(a, ah, al);
@@ -152,14 +148,13 @@ struct Exp2Entry {
 // below 2^-77 for |r| < 0.006.
 
 struct LogArgument {
-    double r;  // z * invc - 1, exact
-    int k;     // binary exponent
-    int index; // sub-interval
+    double r;   // z * invc - 1, exact
+    int k;      // binary exponent
+    int index;  // sub-interval
 };
 
 // Splits a positive normal double given by its bits.
-inline LogArgument logArgument(u64 ix, int extraExponent)
-{
+inline LogArgument logArgument(u64 ix, int extraExponent) {
     const u64 tmp = ix - kLogOffset;
     const int index = static_cast<int>((tmp >> 45) & 127);
     const int k = static_cast<int>(static_cast<i64>(tmp) >> 52) - extraExponent;
@@ -177,8 +172,7 @@ inline LogArgument logArgument(u64 ix, int extraExponent)
 
 // Natural logarithm of a positive finite double as hi + lo, relative error
 // below about 2^-69.
-void lnDoubleDouble(double x, double& hi, double& lo)
-{
+void lnDoubleDouble(double x, double& hi, double& lo) {
     u64 ix = bitsOf(x);
     int extra = 0;
     if (ix < 0x0010000000000000u) {  // subnormal: scale into the normal range
@@ -214,8 +208,7 @@ void lnDoubleDouble(double x, double& hi, double& lo)
 // absolute error below 2^-63.
 
 // exp(hi + lo) for |hi| <= 1000, |lo| <= 2^-40 |hi|.
-double expDoubleDouble(double hi, double lo)
-{
+double expDoubleDouble(double hi, double lo) {
     constexpr double kShift = 0x1.8p52;  // rounds to an integer when added
     const double md = (hi * kInvLn2x128 + kShift) - kShift;
     const int m = static_cast<int>(md);
@@ -264,8 +257,7 @@ struct Reduced {
     int quadrant;  // n mod 4
 };
 
-Reduced reduceMedium(double ax)
-{
+Reduced reduceMedium(double ax) {
     constexpr double kShift = 0x1.8p52;
     const double n = (ax * kTwoOverPi + kShift) - kShift;
     const double a = ax - n * kPio2A;  // exact
@@ -280,18 +272,17 @@ Reduced reduceMedium(double ax)
 }
 
 // The 64 bits of the 288-bit number p (little-endian limbs) just below bit pos.
-inline u64 bitsBelow(const u32 (&p)[9], int pos)
-{
+inline u64 bitsBelow(const u32 (&p)[9], int pos) {
     const int low = pos - 64;
     const int limb = low >> 5;
     const int shift = low & 31;
     const u64 word = static_cast<u64>(p[limb]) | (static_cast<u64>(p[limb + 1]) << 32);
-    if (shift == 0) return word;
+    if (shift == 0)
+        return word;
     return (word >> shift) | (static_cast<u64>(p[limb + 2]) << (64 - shift));
 }
 
-Reduced reduceLarge(double ax)
-{
+Reduced reduceLarge(double ax) {
     // ax = mant * 2^e with mant a 53-bit integer; e >= -32 here.
     const u64 ix = bitsOf(ax);
     const int e = static_cast<int>(ix >> 52) - 1075;
@@ -337,7 +328,8 @@ Reduced reduceLarge(double ax)
         f0 = ~f0;
         f1 = ~f1;
         f2 = ~f2 + 1;
-        if (f2 == 0 && ++f1 == 0) ++f0;
+        if (f2 == 0 && ++f1 == 0)
+            ++f0;
         negative = true;
         ++quadrant;
     }
@@ -349,7 +341,8 @@ Reduced reduceLarge(double ax)
         shift = 64;
     }
     Reduced out{0.0, 0.0, quadrant & 3};
-    if (f0 == 0) return out;  // cannot happen for a double argument
+    if (f0 == 0)
+        return out;  // cannot happen for a double argument
     const int lz = std::countl_zero(f0);
     if (lz != 0) {
         f0 = (f0 << lz) | (f1 >> (64 - lz));
@@ -370,10 +363,7 @@ Reduced reduceLarge(double ax)
     return out;
 }
 
-inline Reduced reduce(double ax)
-{
-    return ax < 0x1p20 ? reduceMedium(ax) : reduceLarge(ax);
-}
+inline Reduced reduce(double ax) { return ax < 0x1p20 ? reduceMedium(ax) : reduceLarge(ax); }
 
 // sin(y) = y - y^3/6 + y^5 (E0 + E1 z + ... + E5 z^5), z = y^2, |y| <= pi/4;
 // error below 2^-64 relative to y.
@@ -383,8 +373,7 @@ inline Reduced reduce(double ax)
 
 // sin(yh + yl). The cubic term is carried in double-double so that only the
 // final addition rounds at the level of the result's last bit.
-double sinKernel(double yh, double yl)
-{
+double sinKernel(double yh, double yl) {
     double z, zl;
     twoSquare(yh, z, zl);
     double cube, cubeLo;
@@ -406,8 +395,7 @@ double sinKernel(double yh, double yl)
 }
 
 // cos(yh + yl), arranged like sinKernel around 1 - z/2.
-double cosKernel(double yh, double yl)
-{
+double cosKernel(double yh, double yl) {
     double z, zl;
     twoSquare(yh, z, zl);
     const double hz = 0.5 * z;
@@ -434,63 +422,84 @@ double cosKernel(double yh, double yl)
 // Whether y is an integer, and if so whether it is odd.
 enum class IntegerKind { NotInteger, Odd, Even };
 
-IntegerKind integerKind(u64 iy)
-{
+IntegerKind integerKind(u64 iy) {
     const int e = static_cast<int>((iy >> 52) & 0x7ff) - 1023;
-    if (e < 0) return (iy << 1) == 0 ? IntegerKind::Even : IntegerKind::NotInteger;
-    if (e >= 53) return IntegerKind::Even;
+    if (e < 0)
+        return (iy << 1) == 0 ? IntegerKind::Even : IntegerKind::NotInteger;
+    if (e >= 53)
+        return IntegerKind::Even;
     const int fracBits = 52 - e;
-    if (fracBits > 0 && (iy & ((u64{1} << fracBits) - 1)) != 0) return IntegerKind::NotInteger;
+    if (fracBits > 0 && (iy & ((u64{1} << fracBits) - 1)) != 0)
+        return IntegerKind::NotInteger;
     const u64 mant = (iy & kMantMask) | (u64{1} << 52);
     return ((mant >> fracBits) & 1) ? IntegerKind::Odd : IntegerKind::Even;
 }
 
 }  // namespace
 
-double exactSin(double x)
-{
+double exactSin(double x) {
     const u64 ix = bitsOf(x);
     const u64 ax = ix & ~kSignMask;
-    if (ax >= kExpMask) return x - x;  // NaN for NaN and infinities
-    if (ax < 0x3e40000000000000u) return x;  // |x| < 2^-27: sin x rounds to x
-    if (fromBits(ax) <= kPiOver4) return sinKernel(x, 0.0);
+    if (ax >= kExpMask)
+        return x - x;  // NaN for NaN and infinities
+    if (ax < 0x3e40000000000000u)
+        return x;  // |x| < 2^-27: sin x rounds to x
+    if (fromBits(ax) <= kPiOver4)
+        return sinKernel(x, 0.0);
     const Reduced y = reduce(fromBits(ax));
     double v;
     switch (y.quadrant) {
-    case 0: v = sinKernel(y.hi, y.lo); break;
-    case 1: v = cosKernel(y.hi, y.lo); break;
-    case 2: v = -sinKernel(y.hi, y.lo); break;
-    default: v = -cosKernel(y.hi, y.lo); break;
+    case 0:
+        v = sinKernel(y.hi, y.lo);
+        break;
+    case 1:
+        v = cosKernel(y.hi, y.lo);
+        break;
+    case 2:
+        v = -sinKernel(y.hi, y.lo);
+        break;
+    default:
+        v = -cosKernel(y.hi, y.lo);
+        break;
     }
     return (ix & kSignMask) ? -v : v;
 }
 
-double exactCos(double x)
-{
+double exactCos(double x) {
     const u64 ax = bitsOf(x) & ~kSignMask;
-    if (ax >= kExpMask) return x - x;
-    if (ax < 0x3e40000000000000u) return 1.0;  // |x| < 2^-27: cos x rounds to 1
-    if (fromBits(ax) <= kPiOver4) return cosKernel(fromBits(ax), 0.0);
+    if (ax >= kExpMask)
+        return x - x;
+    if (ax < 0x3e40000000000000u)
+        return 1.0;  // |x| < 2^-27: cos x rounds to 1
+    if (fromBits(ax) <= kPiOver4)
+        return cosKernel(fromBits(ax), 0.0);
     const Reduced y = reduce(fromBits(ax));
     switch (y.quadrant) {
-    case 0: return cosKernel(y.hi, y.lo);
-    case 1: return -sinKernel(y.hi, y.lo);
-    case 2: return -cosKernel(y.hi, y.lo);
-    default: return sinKernel(y.hi, y.lo);
+    case 0:
+        return cosKernel(y.hi, y.lo);
+    case 1:
+        return -sinKernel(y.hi, y.lo);
+    case 2:
+        return -cosKernel(y.hi, y.lo);
+    default:
+        return sinKernel(y.hi, y.lo);
     }
 }
 
-double exactLog10(double x)
-{
+double exactLog10(double x) {
     u64 ix = bitsOf(x);
     int extra = 0;
     if (ix - 0x0010000000000000u >= kExpMask - 0x0010000000000000u) [[unlikely]] {
         // Zero, subnormal, negative, infinite or NaN.
-        if ((ix << 1) == 0) return -kInf;
-        if (ix == kExpMask) return x;              // +inf
-        if ((ix << 1) > (kExpMask << 1)) return x + x;  // NaN, quietened
-        if (ix & kSignMask) return kNaN;           // negative, including -inf
-        ix = bitsOf(x * 0x1p52);                   // subnormal
+        if ((ix << 1) == 0)
+            return -kInf;
+        if (ix == kExpMask)
+            return x;  // +inf
+        if ((ix << 1) > (kExpMask << 1))
+            return x + x;  // NaN, quietened
+        if (ix & kSignMask)
+            return kNaN;          // negative, including -inf
+        ix = bitsOf(x * 0x1p52);  // subnormal
         extra = 52;
     }
     const LogArgument a = logArgument(ix, extra);
@@ -513,19 +522,22 @@ double exactLog10(double x)
     return hi + (lo + r2 * p);
 }
 
-double exactPow(double base, double exponent)
-{
+double exactPow(double base, double exponent) {
     const u64 ix = bitsOf(base);
     const u64 iy = bitsOf(exponent);
     const u64 ax = ix & ~kSignMask;
     const u64 ay = iy & ~kSignMask;
 
-    if (ay == 0) return 1.0;         // x^0 = 1, even for NaN x
-    if (ix == kOneBits) return 1.0;  // 1^y = 1, even for NaN y
-    if (ax > kExpMask || ay > kExpMask) return base + exponent;  // NaN
+    if (ay == 0)
+        return 1.0;  // x^0 = 1, even for NaN x
+    if (ix == kOneBits)
+        return 1.0;  // 1^y = 1, even for NaN y
+    if (ax > kExpMask || ay > kExpMask)
+        return base + exponent;  // NaN
     if (ay == kExpMask) {
         // y = +-inf: 1 for |x| = 1, otherwise 0 or inf by |x| against 1.
-        if (ax == kOneBits) return 1.0;
+        if (ax == kOneBits)
+            return 1.0;
         const bool growing = (ax > kOneBits) == ((iy & kSignMask) == 0);
         return growing ? kInf : 0.0;
     }
@@ -533,7 +545,8 @@ double exactPow(double base, double exponent)
     bool negate = false;
     if (ix & kSignMask) {
         const IntegerKind kind = integerKind(iy);
-        if (kind == IntegerKind::NotInteger && ax != 0 && ax != kExpMask) return kNaN;
+        if (kind == IntegerKind::NotInteger && ax != 0 && ax != kExpMask)
+            return kNaN;
         negate = kind == IntegerKind::Odd;
     }
     const bool negativeExponent = (iy & kSignMask) != 0;

@@ -21,9 +21,7 @@ constexpr double attackCodeMs(double code) {
 
 // The code of an attack time: tenths below 1 ms, else ms + 9. Whether the
 // result is a whole code is for the caller to check.
-constexpr double attackMsCode(double ms) {
-    return ms < kAttackTenthsCodes / 10.0 ? ms * 10.0 : ms + kAttackCodeOffset;
-}
+constexpr double attackMsCode(double ms) { return ms < kAttackTenthsCodes / 10.0 ? ms * 10.0 : ms + kAttackCodeOffset; }
 
 // The threshold is counted in dB below a level of 90 dB above one step of
 // 16-bit audio: as an amplitude of full scale 10^((90 - threshold) / 20) /

@@ -11,9 +11,7 @@
 
 // Two floats at p (a stereo frame of the delay ring) into lanes 0 and 1,
 // lanes 2 and 3 zero.
-inline __m128 loadPair(const float* p) {
-    return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
-}
+inline __m128 loadPair(const float* p) { return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p)); }
 
 inline void storePair(float* p, __m128 v) { _mm_storel_pi(reinterpret_cast<__m64*>(p), v); }
 

@@ -34,7 +34,10 @@ struct StereoFilter {
     __m128d b0, b2, a1, a2, offset;
 
     explicit StereoFilter(const TriggerFilterCoefficients& c)
-        : b0(_mm_set1_pd(c.b0)), b2(_mm_set1_pd(c.b2)), a1(_mm_set1_pd(c.a1)), a2(_mm_set1_pd(c.a2)),
+        : b0(_mm_set1_pd(c.b0)),
+          b2(_mm_set1_pd(c.b2)),
+          a1(_mm_set1_pd(c.a1)),
+          a2(_mm_set1_pd(c.a2)),
           offset(_mm_set1_pd(double(kTriggerFilterOffset))) {}
 };
 
@@ -42,8 +45,10 @@ struct StereoFilterMemory {
     __m128d x1, x2, y1, y2;
 
     explicit StereoFilterMemory(const float m[filterMemoryCount])
-        : x1(_mm_set_pd(m[rightX1], m[leftX1])), x2(_mm_set_pd(m[rightX2], m[leftX2])),
-          y1(_mm_set_pd(m[rightY1], m[leftY1])), y2(_mm_set_pd(m[rightY2], m[leftY2])) {}
+        : x1(_mm_set_pd(m[rightX1], m[leftX1])),
+          x2(_mm_set_pd(m[rightX2], m[leftX2])),
+          y1(_mm_set_pd(m[rightY1], m[leftY1])),
+          y2(_mm_set_pd(m[rightY2], m[leftY2])) {}
 };
 
 // The trigger frame (lanes 0 and 1; lanes 2 and 3 zero) for the input frame

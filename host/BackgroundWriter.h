@@ -54,12 +54,12 @@ private:
     const Samples kind;
     Sink sink;
 
-    Chunk filling;                  // render loop's side
+    Chunk filling;  // render loop's side
     std::size_t fillingFrames = 0;
 
     std::mutex lock;
     std::condition_variable changed;
-    Chunk waiting;                  // guarded by lock
+    Chunk waiting;  // guarded by lock
     std::size_t waitingFrames = 0;
     bool hasWaiting = false;
     bool stopping = false;

@@ -69,7 +69,9 @@ std::string lookAheadTimes(const char* last) {
     std::string text;
     const std::size_t count = std::size(kLookAheadTimes);
     for (std::size_t k = 0; k < count; ++k)
-        text += (k == 0 ? "" : k + 1 == count ? std::string(" ") + last + " " : ", ") +
+        text += (k == 0           ? ""
+                 : k + 1 == count ? std::string(" ") + last + " "
+                                  : ", ") +
                 std::to_string(kLookAheadTimes[k]);
     return text;
 }
@@ -205,11 +207,13 @@ of an earlier track's gate. Track 1 holds Gate 1, track 2 Gate 2, and so on.
 
 Track options (after an input file: that track; before the first: all tracks)
   -o, --output FILE   the gated file; required for every track
-  --program P         program by number (0 .. )" + std::to_string(kNumPrograms - 1) + R"() or name, e.g. Snare or
+  --program P         program by number (0 .. )" +
+           std::to_string(kNumPrograms - 1) + R"() or name, e.g. Snare or
                       "Soft Gating -6 dB"; applied before the track's --set
   --set NAME=VALUE    a parameter in the units the editor shows, applied in
                       the order given:
-)" + settingsHelp() + R"(  --format TYPE       wav, aiff, flac, ogg, opus, mp3, caf, w64 or any other
+)" + settingsHelp() +
+           R"(  --format TYPE       wav, aiff, flac, ogg, opus, mp3, caf, w64 or any other
                       type libsndfile writes (an unknown name lists them all);
                       default: from the output name's extension, which must
                       name a type, else the input's type; the input's sample
@@ -217,16 +221,18 @@ Track options (after an input file: that track; before the first: all tracks)
   --float             32-bit float samples (WAV or AIFF)
 
 Options
-  --look-ahead MS     )" + lookAheadTimes("or") + " ms (default " + std::to_string(defaults.lookAheadMs) +
+  --look-ahead MS     )" +
+           lookAheadTimes("or") + " ms (default " + std::to_string(defaults.lookAheadMs) +
            R"(); opens the gate before the sound
   --raw-latency       keep the plug-in's delayed stream (longer by the latency)
                       instead of lining the output up with the input
-  --block-size N      frames per processing block, 1 .. )" + std::to_string(kMaxBlockFrames) + " (default " +
-           std::to_string(defaults.blockFrames) + R"()
+  --block-size N      frames per processing block, 1 .. )" +
+           std::to_string(kMaxBlockFrames) + " (default " + std::to_string(defaults.blockFrames) + R"()
   --plot FILE.png     input, trigger, output and gain of every track over time
   --editor-png FILE.png
                       the editor window as the plug-in draws it after the
-                      run: the wave view advanced every )" + std::to_string(int(kEditorTickSeconds * 1000.0)) +
+                      run: the wave view advanced every )" +
+           std::to_string(int(kEditorTickSeconds * 1000.0)) +
            R"( ms of audio as in
                       an open editor, and the gate state; with several tracks
                       one file each, FILE-1.png, FILE-2.png, ...

@@ -24,7 +24,7 @@ enum class RunMode { render, demo, help, version };
 
 struct RunOptions {
     RunMode mode = RunMode::render;
-    std::string pluginPath;             // empty: the library beside the executable
+    std::string pluginPath;  // empty: the library beside the executable
     unsigned lookAheadMs = 0;
     int blockFrames = 512;
     bool rawLatency = false;
@@ -32,9 +32,9 @@ struct RunOptions {
     bool quiet = false;
     bool timing = false;
     std::string plotPath;
-    std::string editorPngPath;          // one track: this name; several: -N per track
+    std::string editorPngPath;  // one track: this name; several: -N per track
     std::string demoFolder;
-    TrackOptions defaults;              // track options before the first input
+    TrackOptions defaults;  // track options before the first input
     std::vector<TrackOptions> tracks;
 };
 

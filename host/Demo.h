@@ -15,8 +15,8 @@
 namespace demo {
 
 constexpr int kSampleRate = 44100;
-constexpr double kBeatSeconds = 0.5;   // 120 beats per minute; a kick on every beat
-constexpr int kBeats = 8;              // two bars of four
+constexpr double kBeatSeconds = 0.5;  // 120 beats per minute; a kick on every beat
+constexpr int kBeats = 8;             // two bars of four
 constexpr double kSeconds = kBeats * kBeatSeconds;
 
 // Names of the files the demo writes into its folder.

@@ -11,7 +11,9 @@
 
 EditorCapture::EditorCapture(PluginInstance& plugged, const std::string& path, int sampleRate,
                              const std::string& pluginName)
-    : instance(plugged), file(path), plugin(pluginName),
+    : instance(plugged),
+      file(path),
+      plugin(pluginName),
       tickFrames(std::max(1L, std::lround(double(sampleRate) * kEditorTickSeconds))) {
     if (!instance.editorSize(width, height))
         throw RenderError("--editor-png: plug-in " + plugin + " has no editor (effEditGetRect answers 0)");

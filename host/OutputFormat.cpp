@@ -54,14 +54,21 @@ struct Label {
     const char* label;
 };
 constexpr Label kTypeLabels[] = {
-    {SF_FORMAT_WAV, "WAV"}, {SF_FORMAT_AIFF, "AIFF"}, {SF_FORMAT_FLAC, "FLAC"},
+    {SF_FORMAT_WAV, "WAV"}, {SF_FORMAT_AIFF, "AIFF"},       {SF_FORMAT_FLAC, "FLAC"},
     {SF_FORMAT_OGG, "Ogg"}, {SF_FORMAT_MPEG, "MPEG audio"},
 };
 constexpr Label kEncodingLabels[] = {
-    {SF_FORMAT_PCM_S8, "8-bit PCM"},     {SF_FORMAT_PCM_U8, "8-bit PCM"},     {SF_FORMAT_PCM_16, "16-bit PCM"},
-    {SF_FORMAT_PCM_24, "24-bit PCM"},    {SF_FORMAT_PCM_32, "32-bit PCM"},    {SF_FORMAT_FLOAT, "32-bit float"},
-    {SF_FORMAT_DOUBLE, "64-bit float"},  {SF_FORMAT_VORBIS, "Vorbis"},        {SF_FORMAT_OPUS, "Opus"},
-    {SF_FORMAT_MPEG_LAYER_I, "Layer I"}, {SF_FORMAT_MPEG_LAYER_II, "Layer II"},
+    {SF_FORMAT_PCM_S8, "8-bit PCM"},
+    {SF_FORMAT_PCM_U8, "8-bit PCM"},
+    {SF_FORMAT_PCM_16, "16-bit PCM"},
+    {SF_FORMAT_PCM_24, "24-bit PCM"},
+    {SF_FORMAT_PCM_32, "32-bit PCM"},
+    {SF_FORMAT_FLOAT, "32-bit float"},
+    {SF_FORMAT_DOUBLE, "64-bit float"},
+    {SF_FORMAT_VORBIS, "Vorbis"},
+    {SF_FORMAT_OPUS, "Opus"},
+    {SF_FORMAT_MPEG_LAYER_I, "Layer I"},
+    {SF_FORMAT_MPEG_LAYER_II, "Layer II"},
     {SF_FORMAT_MPEG_LAYER_III, "Layer III (MP3)"},
 };
 
@@ -71,8 +78,8 @@ constexpr int kOpusRates[] = {8000, 12000, 16000, 24000, 48000};
 constexpr int kMpegRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
 
 // The encodings tried, in order, for a type that has no codec of its own.
-constexpr int kPlainEncodings[] = {SF_FORMAT_PCM_24, SF_FORMAT_PCM_16, SF_FORMAT_PCM_32, SF_FORMAT_FLOAT,
-                                   SF_FORMAT_PCM_S8, SF_FORMAT_PCM_U8};
+constexpr int kPlainEncodings[] = {SF_FORMAT_PCM_24, SF_FORMAT_PCM_16, SF_FORMAT_PCM_32,
+                                   SF_FORMAT_FLOAT,  SF_FORMAT_PCM_S8, SF_FORMAT_PCM_U8};
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -113,16 +120,16 @@ const std::vector<KnownName>& knownNames() {
                 known.push_back({n.name, n.type, n.encoding});
         for (int k = 0; k < int(types.size()); ++k) {
             const int type = types[std::size_t(k)];
-            const bool named =
-                std::any_of(known.begin(), known.end(), [&](const KnownName& n) { return n.type == type; });
+            const bool named = std::any_of(known.begin(), known.end(),
+                                           [&](const KnownName& n) { return n.type == type; });
             if (named || type == SF_FORMAT_RAW)
                 continue;
             SF_FORMAT_INFO info{};
             info.format = k;
             sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info);
             const std::string extension = info.extension != nullptr ? lower(info.extension) : "";
-            const bool taken =
-                std::any_of(known.begin(), known.end(), [&](const KnownName& n) { return n.name == extension; });
+            const bool taken = std::any_of(known.begin(), known.end(),
+                                           [&](const KnownName& n) { return n.name == extension; });
             if (!extension.empty() && !taken)
                 known.push_back({extension, type, 0});
         }
@@ -198,11 +205,15 @@ bool keepsEncoding(int type, int inputType, int encoding, int channels, int samp
         return false;
     switch (encoding) {
     case SF_FORMAT_MPEG_LAYER_I:
-    case SF_FORMAT_MPEG_LAYER_II: return false;
-    case SF_FORMAT_MPEG_LAYER_III: return type == SF_FORMAT_MPEG;
+    case SF_FORMAT_MPEG_LAYER_II:
+        return false;
+    case SF_FORMAT_MPEG_LAYER_III:
+        return type == SF_FORMAT_MPEG;
     case SF_FORMAT_VORBIS:
-    case SF_FORMAT_OPUS: return type == SF_FORMAT_OGG;
-    default: return true;
+    case SF_FORMAT_OPUS:
+        return type == SF_FORMAT_OGG;
+    default:
+        return true;
     }
 }
 
@@ -242,8 +253,8 @@ std::string knownTypeNames() {
     return list;
 }
 
-int chooseOutputFormat(int inputFormat, const std::string& formatName, const std::string& outputPath,
-                       bool floatSamples, int channels, int sampleRate) {
+int chooseOutputFormat(int inputFormat, const std::string& formatName, const std::string& outputPath, bool floatSamples,
+                       int channels, int sampleRate) {
     const KnownName* asked = nullptr;
     if (!formatName.empty()) {
         asked = findName(formatName);
@@ -252,8 +263,8 @@ int chooseOutputFormat(int inputFormat, const std::string& formatName, const std
     } else if (const std::string extension = extensionOf(outputPath); !extension.empty()) {
         asked = findName(extension);
         if (asked == nullptr)
-            throw usageError(outputPath + ": ." + extension + " names no audio file type; known: " +
-                             knownTypeNames() + " (or give --format)");
+            throw usageError(outputPath + ": ." + extension + " names no audio file type; known: " + knownTypeNames() +
+                             " (or give --format)");
     }
     const int inputType = inputFormat & SF_FORMAT_TYPEMASK;
     const int type = asked != nullptr ? asked->type : inputType;

@@ -21,8 +21,8 @@
 // for the others, so a lossy input written to a PCM file takes 24-bit PCM.
 //
 // Throws, naming the problem, when the combination cannot be written.
-int chooseOutputFormat(int inputFormat, const std::string& formatName, const std::string& outputPath,
-                       bool floatSamples, int channels, int sampleRate);
+int chooseOutputFormat(int inputFormat, const std::string& formatName, const std::string& outputPath, bool floatSamples,
+                       int channels, int sampleRate);
 
 // "WAV, 16-bit PCM", "Ogg, Opus" and the like.
 std::string describeFormat(int format);

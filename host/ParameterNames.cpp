@@ -189,11 +189,11 @@ float attackSetting(const std::string& request, const std::string& value, bool f
     }
     if (ms < 0.0)
         refuse(request, "an attack time cannot be negative");
-    const std::string nearest =
-        ms < longestTenths()   ? number(attackCodeMs(std::floor(code))) + " ms or " +
-                                     number(attackCodeMs(std::ceil(code))) + " ms"
-        : ms < shortestWhole() ? number(longestTenths()) + " ms or " + number(shortestWhole()) + " ms"
-                               : number(std::floor(ms)) + " ms or " + number(std::ceil(ms)) + " ms";
+    const std::string nearest = ms < longestTenths() ? number(attackCodeMs(std::floor(code))) + " ms or " +
+                                                           number(attackCodeMs(std::ceil(code))) + " ms"
+                                : ms < shortestWhole()
+                                    ? number(longestTenths()) + " ms or " + number(shortestWhole()) + " ms"
+                                    : number(std::floor(ms)) + " ms or " + number(std::ceil(ms)) + " ms";
     refuse(request, "the plug-in has attack times of 0 .. " + number(longestTenths()) + " ms in steps of " +
                         number(tenthStep()) + " ms and whole ms from " + number(shortestWhole()) +
                         " ms on; nearest: " + nearest);
@@ -232,8 +232,8 @@ ParameterSetting softgateSetting(const std::string& request, const std::string& 
                                 number(row.editorAfterMin) + " .. " + number(row.editorMax) +
                                 " (--force sends it anyway)");
         if (!isWhole(steps))
-            refuse(request, "the editor sets the floor in steps of " + number(kSoftgateStep) + "; nearest: " +
-                                number(std::floor(steps) * kSoftgateStep) + " or " +
+            refuse(request, "the editor sets the floor in steps of " + number(kSoftgateStep) +
+                                "; nearest: " + number(std::floor(steps) * kSoftgateStep) + " or " +
                                 number(std::ceil(steps) * kSoftgateStep) + " (--force sends it anyway)");
     }
     s.raw = float(v);
@@ -304,18 +304,33 @@ ParameterSetting parseSetting(const std::string& assignment, bool force) {
     ParameterSetting s;
     s.index = index;
     switch (parameterTable[index].kind) {
-    case ParameterKind::level: s.raw = thresholdSetting(request, value, force); break;
-    case ParameterKind::attackCode: s.raw = attackSetting(request, value, force); break;
-    case ParameterKind::time: s.raw = wholeInEditorRange(request, value, index, "a time in ms", "ms", force); break;
-    case ParameterKind::triggerSource: s = sourceSetting(request, value, force); break;
-    case ParameterKind::gateNumber: s.raw = gateSetting(request, value, force); break;
+    case ParameterKind::level:
+        s.raw = thresholdSetting(request, value, force);
+        break;
+    case ParameterKind::attackCode:
+        s.raw = attackSetting(request, value, force);
+        break;
+    case ParameterKind::time:
+        s.raw = wholeInEditorRange(request, value, index, "a time in ms", "ms", force);
+        break;
+    case ParameterKind::triggerSource:
+        s = sourceSetting(request, value, force);
+        break;
+    case ParameterKind::gateNumber:
+        s.raw = gateSetting(request, value, force);
+        break;
     case ParameterKind::whole:
         s.raw = wholeInEditorRange(request, value, index, "a whole number " + rangeText(parameterTable[index]),
                                    "numbers", force);
         break;
-    case ParameterKind::floor: s = softgateSetting(request, value, force); break;
-    case ParameterKind::choice: s.raw = float(listChoice(request, value, index, force)); break;
-    case ParameterKind::spare: break;
+    case ParameterKind::floor:
+        s = softgateSetting(request, value, force);
+        break;
+    case ParameterKind::choice:
+        s.raw = float(listChoice(request, value, index, force));
+        break;
+    case ParameterKind::spare:
+        break;
     }
     s.request = request;
     return s;
@@ -330,16 +345,17 @@ std::string settingsHelp() {
             return row.unit + std::string(" below full scale, -30 or 30 alike (") + number(row.editorMin) + " .. " +
                    number(row.editorMax) + ")";
         case ParameterKind::attackCode:
-            return row.unit + std::string(": 0 .. ") + number(longestTenths()) + " in steps of " +
-                   number(tenthStep()) + ", or " + number(shortestWhole()) + " .. " + number(longestAttack()) +
-                   " whole";
+            return row.unit + std::string(": 0 .. ") + number(longestTenths()) + " in steps of " + number(tenthStep()) +
+                   ", or " + number(shortestWhole()) + " .. " + number(longestAttack()) + " whole";
         case ParameterKind::time:
             return row.unit + std::string(", ") + number(row.editorMin) + " .. " + number(row.editorMax);
         case ParameterKind::triggerSource:
             return std::string(kInternalSourceText) + ", " + kNoneWord + " (" + kNoSourceText + "), or " +
                    trim(kGateNamePrefix) + " N: the gate of track N";
-        case ParameterKind::gateNumber: return "this track's own gate, " + gateRange(row.editorMin, row.editorMax);
-        case ParameterKind::whole: return "wave view zoom of the editor, " + rangeText(row);
+        case ParameterKind::gateNumber:
+            return "this track's own gate, " + gateRange(row.editorMin, row.editorMax);
+        case ParameterKind::whole:
+            return "wave view zoom of the editor, " + rangeText(row);
         case ParameterKind::floor:
             return "floor: " + number(row.editorMin) + " or " + number(row.editorAfterMin) + " .. " +
                    number(row.editorMax) + " thousandths of full gain\n" + std::string(22, ' ') + "in steps of " +
@@ -347,7 +363,8 @@ std::string settingsHelp() {
         case ParameterKind::choice:
             return std::string(index == paramReleaseCurve ? "release curve: " : "trigger filter: ") +
                    choiceList(index, true);
-        case ParameterKind::spare: break;
+        case ParameterKind::spare:
+            break;
         }
         return {};
     };
@@ -386,19 +403,22 @@ std::string showParameter(int index, float raw, float ownGate) {
         return number(raw);
     const ParameterInfo& row = parameterTable[index];
     switch (row.kind) {
-    case ParameterKind::level: return number(-double(raw)) + unitText(row);
+    case ParameterKind::level:
+        return number(-double(raw)) + unitText(row);
     case ParameterKind::attackCode:
         if (raw >= 0.0f && isWhole(raw))
             return number(attackCodeMs(raw)) + unitText(row);
         return "code " + number(raw);
-    case ParameterKind::time: return number(raw) + unitText(row);
+    case ParameterKind::time:
+        return number(raw) + unitText(row);
     case ParameterKind::triggerSource:
         if (raw == ownGate)
             return kInternalSourceText;
         if (raw == float(kTriggerSourceNone))
             return kNoSourceText;
         return gateName(raw);
-    case ParameterKind::gateNumber: return gateName(raw);
+    case ParameterKind::gateNumber:
+        return gateName(raw);
     case ParameterKind::floor:
         if (raw == 0.0f)
             return "0 (closes fully)";
@@ -410,7 +430,8 @@ std::string showParameter(int index, float raw, float ownGate) {
             return row.names[int(raw)];
         return number(raw);
     case ParameterKind::whole:
-    case ParameterKind::spare: break;
+    case ParameterKind::spare:
+        break;
     }
     return number(raw);
 }

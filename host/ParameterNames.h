@@ -14,10 +14,10 @@
 // One --set, ready for the plug-in.
 struct ParameterSetting {
     int index = 0;
-    float raw = 0.0f;       // the value sent, unless ownGate
-    bool ownGate = false;   // source=internal: the instance's own gate number
-    std::string request;    // "name=value" as written
-    std::string note;       // set when the value was rounded to the editor's steps
+    float raw = 0.0f;      // the value sent, unless ownGate
+    bool ownGate = false;  // source=internal: the instance's own gate number
+    std::string request;   // "name=value" as written
+    std::string note;      // set when the value was rounded to the editor's steps
 };
 
 // Converts "name=value". Values outside the editor's ranges are refused

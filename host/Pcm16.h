@@ -34,8 +34,10 @@ inline bool isPlainPcm16(int format) {
     case SF_FORMAT_RF64:
     case SF_FORMAT_CAF:
     case SF_FORMAT_AU:
-    case SF_FORMAT_RAW: return true;
-    default: return false;
+    case SF_FORMAT_RAW:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -37,15 +37,16 @@ struct Tick {
     bool strong;  // drawn as a solid line, the others dashed
 };
 
-constexpr Tick kWaveTicks[] = {{1.0, "+1  (0 dB)", false}, {0.5, "-6 dB", false}, {0.0, "0", true},
-                               {-0.5, "-6 dB", false},    {-1.0, "-1  (0 dB)", false}};
-constexpr Tick kTriggerTicks[] = {{0.0, "0 dBFS", false},   {-12.0, "", false}, {-24.0, "-24 dB", false},
-                                  {-36.0, "", false},       {-48.0, "-48 dB", false}, {-60.0, "", false},
+constexpr Tick kWaveTicks[] = {{1.0, "+1  (0 dB)", false},
+                               {0.5, "-6 dB", false},
+                               {0.0, "0", true},
+                               {-0.5, "-6 dB", false},
+                               {-1.0, "-1  (0 dB)", false}};
+constexpr Tick kTriggerTicks[] = {{0.0, "0 dBFS", false},  {-12.0, "", false},       {-24.0, "-24 dB", false},
+                                  {-36.0, "", false},      {-48.0, "-48 dB", false}, {-60.0, "", false},
                                   {-72.0, "-72 dB", false}};
-constexpr Tick kGainTicks[] = {{1.0, "1  (0 dB)", false},
-                               {0.5, "0.5  (-6 dB)", false},
-                               {0.25, "0.25  (-12 dB)", false},
-                               {0.0, "0", false}};
+constexpr Tick kGainTicks[] = {
+    {1.0, "1  (0 dB)", false}, {0.5, "0.5  (-6 dB)", false}, {0.25, "0.25  (-12 dB)", false}, {0.0, "0", false}};
 
 // The text with every byte that is not part of valid UTF-8 (a file name
 // can hold any bytes) replaced by '?': cairo refuses such text and would
@@ -195,8 +196,7 @@ void timeAxis(Canvas& canvas, int top, const TimeScale& time) {
         char label[32];
         std::snprintf(label, sizeof label, "%.*f s", decimals, seconds);
         const double width = canvas.textWidth(label, kLabelSize);
-        canvas.text(std::min(x - width / 2, double(kLeft + kPlotColumns) - width), top + 19, label, kText,
-                    kLabelSize);
+        canvas.text(std::min(x - width / 2, double(kLeft + kPlotColumns) - width), top + 19, label, kText, kLabelSize);
     });
     const std::string title = "time in seconds";
     canvas.text(kLeft + kPlotColumns - canvas.textWidth(title, kScaleSize), top + 35, title, kDimText, kScaleSize);
@@ -424,8 +424,7 @@ void writePlot(const std::string& path, const std::string& name, const PlotFont&
         canvas.plate(kLeft + 3, input.top + 3, "input", kInput, kLabelSize);
         canvas.plate(kLeft + 3, trigger.top + 3, track.triggerLabel, kTrigger, kLabelSize);
         canvas.plate(kLeft + 3, output.top + 3, track.outputLabel, kOutput, kLabelSize);
-        canvas.plate(kLeft + 3, gain.top + 3, "gain, estimated: sum |out| / sum |in| per column", kGain,
-                     kLabelSize);
+        canvas.plate(kLeft + 3, gain.top + 3, "gain, estimated: sum |out| / sum |in| per column", kGain, kLabelSize);
     }
     timeAxis(canvas, laneTop(int(tracks.size()) - 1, LaneRow::gain) + kLaneHeight + 2, time);
     // A failed drawing step leaves the context in error and draws nothing

@@ -15,7 +15,7 @@ class PlotTrace {
 public:
     struct Column {
         float inMin = 0, inMax = 0;
-        float trigger = 0;             // peak |trigger| of the louder channel
+        float trigger = 0;  // peak |trigger| of the louder channel
         float outMin = 0, outMax = 0;
         double outSum = 0, inSum = 0;  // sums of |out| and |in it came from|, louder channel
         bool hasInput = false, hasOutput = false;

@@ -68,7 +68,9 @@ public:
     void resume();
     void suspend();
     // Two input and two output channels of `frames` samples each.
-    void process(float** inputs, float** outputs, int frames) { effect->processReplacing(effect, inputs, outputs, frames); }
+    void process(float** inputs, float** outputs, int frames) {
+        effect->processReplacing(effect, inputs, outputs, frames);
+    }
 
     // The editor window's size (effEditGetRect); false when the plug-in has
     // no editor.
@@ -82,8 +84,7 @@ public:
     int maxBlockFrames() const { return blockFrames; }
 
 private:
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
 
     AEffect* effect = nullptr;
     float rate;

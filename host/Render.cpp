@@ -107,10 +107,11 @@ void checkGates(const RunOptions& run, std::vector<Track>& tracks) {
         const float source = t.instance->parameter(paramTriggerSource);
         if (source == t.gate || source == kSourceNone)
             continue;
-        const auto sender = std::find_if(tracks.begin(), tracks.end(), [&](const Track& s) { return s.gate == source; });
+        const auto sender = std::find_if(tracks.begin(), tracks.end(),
+                                         [&](const Track& s) { return s.gate == source; });
         if (sender == tracks.end() && !run.force)
-            throw usageError(t.name() + " follows " + gateName(source) + ", which no track of this run holds (" +
-                             held + ")");
+            throw usageError(t.name() + " follows " + gateName(source) + ", which no track of this run holds (" + held +
+                             ")");
         if (sender != tracks.end() && sender->number > t.number)
             note(run, t.name() + " follows " + gateName(source) + " of a later track; its trigger events " +
                           "arrive one block later than from an earlier track");
@@ -200,8 +201,8 @@ struct Run {
     std::optional<PendingFile> plotFile;
     std::optional<PlotFont> plotFont;
     std::vector<Track> tracks;
-    long long timeline = 0;          // frames the stream runs for, latency included
-    long long framesPerColumn = 1;   // of the plot
+    long long timeline = 0;         // frames the stream runs for, latency included
+    long long framesPerColumn = 1;  // of the plot
     RunTiming timing;
 
     Run(const RunOptions& run, std::size_t trackCount) : options(run), tracks(trackCount) {

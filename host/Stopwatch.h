@@ -7,7 +7,9 @@
 class Stopwatch {
 public:
     explicit Stopwatch(double& total, bool on = true)
-        : sum(total), running(on), start(on ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point()) {}
+        : sum(total),
+          running(on),
+          start(on ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point()) {}
     ~Stopwatch() {
         if (running)
             sum += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

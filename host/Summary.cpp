@@ -16,8 +16,7 @@ std::string level(double amplitude) {
 }
 
 void printTrack(std::FILE* out, const TrackReport& t) {
-    std::fprintf(out, "Track %d  %s -> %s (%s)\n", t.number, t.input.c_str(), t.output.c_str(),
-                 t.outputFormat.c_str());
+    std::fprintf(out, "Track %d  %s -> %s (%s)\n", t.number, t.input.c_str(), t.output.c_str(), t.outputFormat.c_str());
     std::string line = "  " + t.gate + ", program " + t.program + ":";
     for (std::size_t k = 0; k < t.settings.size(); ++k) {
         std::string item = " " + t.settings[k] + (k + 1 < t.settings.size() ? "," : "");
@@ -41,8 +40,8 @@ void printTrack(std::FILE* out, const TrackReport& t) {
     if (t.latency == 0)
         std::fprintf(out, "  latency    none\n");
     else if (t.aligned)
-        std::fprintf(out, "  latency    %d frames (%.1f ms), removed: the output lines up with the input\n",
-                     t.latency, ms);
+        std::fprintf(out, "  latency    %d frames (%.1f ms), removed: the output lines up with the input\n", t.latency,
+                     ms);
     else
         std::fprintf(out, "  latency    %d frames (%.1f ms), kept: the output is %lld frames long\n", t.latency, ms,
                      t.outputFrames);
@@ -62,8 +61,8 @@ void printTiming(std::FILE* out, const RunTiming& t) {
     const double other = std::max(0.0, t.total - t.plugin - t.reading - t.writing);
     std::fprintf(out, "time: %.1f s of audio, %d track%s, rendered in %.3f s: %.1fx real time\n", t.audioSeconds,
                  t.tracks, t.tracks == 1 ? "" : "s", t.total, speed(t.total));
-    std::fprintf(out, "  plug-in (processReplacing)    %8.4f s  %5.1f %%  %.1fx real time\n", t.plugin,
-                 share(t.plugin), speed(t.plugin));
+    std::fprintf(out, "  plug-in (processReplacing)    %8.4f s  %5.1f %%  %.1fx real time\n", t.plugin, share(t.plugin),
+                 speed(t.plugin));
     std::fprintf(out, "  reading input files           %8.4f s  %5.1f %%\n", t.reading, share(t.reading));
     std::fprintf(out, "  handing output to the writers %8.4f s  %5.1f %%\n", t.writing, share(t.writing));
     std::fprintf(out, "  meters, plot, set-up          %8.4f s  %5.1f %%\n", other, share(other));

@@ -33,8 +33,8 @@ void Track::renderBlock(long long position, int n, RunTiming& timing) {
     meter.input(buffer(inLeft), buffer(inRight), got);
     if (plot) {
         triggerView->process(buffer(inLeft), buffer(inRight), buffer(triggerLeft), buffer(triggerRight), got);
-        plot->trace.addInput(framesRead, buffer(inLeft), buffer(inRight), buffer(triggerLeft),
-                             buffer(triggerRight), got);
+        plot->trace.addInput(framesRead, buffer(inLeft), buffer(inRight), buffer(triggerLeft), buffer(triggerRight),
+                             got);
     }
     framesRead += got;
 

@@ -21,15 +21,15 @@
 
 struct Track {
     const TrackOptions* options = nullptr;
-    int number = 0;                       // 1 for the first track
+    int number = 0;  // 1 for the first track
     std::vector<ParameterSetting> settings;
     std::unique_ptr<AudioReader> reader;
     int outputFormat = 0;
     std::unique_ptr<AudioWriter> writer;
     std::unique_ptr<PluginInstance> instance;
-    float gate = 0.0f;                    // the gate number the instance holds
-    int latency = 0;                      // reported by the instance, frames
-    bool rawLatency = false;              // keep the delayed stream as it is
+    float gate = 0.0f;        // the gate number the instance holds
+    int latency = 0;          // reported by the instance, frames
+    bool rawLatency = false;  // keep the delayed stream as it is
     long long inputFrames = 0;
     long long outputFrames = 0;
     long long framesRead = 0;

@@ -46,7 +46,8 @@ const void* extensionData(const char* uri) {
     return uri != nullptr && std::strcmp(uri, LV2_STATE__interface) == 0 ? lv2StateInterface() : nullptr;
 }
 
-const LV2_Descriptor descriptor = {kLv2Uri, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData};
+const LV2_Descriptor descriptor = {kLv2Uri, instantiate, connectPort, activate,
+                                   run,     deactivate,  cleanup,     extensionData};
 
 }  // namespace
 

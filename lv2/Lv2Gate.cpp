@@ -25,8 +25,8 @@ bool sameBits(float a, float b) {
 
 // The gate number goes first, so that "internal" on the trigger source port
 // names the number the gate holds after this block's change.
-constexpr int kApplyOrder[kLv2ParameterPorts] = {paramGateNumber, paramThreshold, paramAttack, paramHold,
-                                                 paramRelease, paramTriggerSource, paramZoom, paramSoftgate,
+constexpr int kApplyOrder[kLv2ParameterPorts] = {paramGateNumber,   paramThreshold,     paramAttack, paramHold,
+                                                 paramRelease,      paramTriggerSource, paramZoom,   paramSoftgate,
                                                  paramReleaseCurve, paramTriggerFilter};
 
 }  // namespace

@@ -172,8 +172,8 @@ std::string lv2PluginTurtle(int minorVersion, int microVersion) {
     out += "    [\n        a lv2:OutputPort , lv2:ControlPort ;\n        lv2:index " + std::to_string(portLatency) +
            " ;\n        lv2:symbol \"latency\" ;\n        lv2:name \"Latency\" ;\n"
            "        lv2:portProperty lv2:reportsLatency , lv2:integer ;\n"
-           "        lv2:minimum 0 ;\n        lv2:maximum " + std::to_string(kDelayRingFrames - 1) +
-           " ;\n        units:unit units:frame ;\n    ]";
+           "        lv2:minimum 0 ;\n        lv2:maximum " +
+           std::to_string(kDelayRingFrames - 1) + " ;\n        units:unit units:frame ;\n    ]";
     for (int index = 0; index < kLv2ParameterPorts; ++index)
         out += " ,\n" + parameterPortTurtle(index);
     return out + " .\n";

@@ -24,13 +24,13 @@
 // of that many items and END_SUBMENU closes it, ITEM(text, command) is a
 // command and SEPARATOR a separator line.
 #define HW_CONTEXT_MENU_ITEMS(SUBMENU, END_SUBMENU, ITEM, SEPARATOR) \
-    SUBMENU(HW_MENU_LOOK_AHEAD, 3)                                  \
-    ITEM(HW_TEXT_LOOK_AHEAD_0MS, HW_COMMAND_LOOK_AHEAD_0MS)         \
-    ITEM(HW_TEXT_LOOK_AHEAD_5MS, HW_COMMAND_LOOK_AHEAD_5MS)         \
-    ITEM(HW_TEXT_LOOK_AHEAD_10MS, HW_COMMAND_LOOK_AHEAD_10MS)       \
-    END_SUBMENU                                                     \
-    SEPARATOR                                                       \
-    ITEM(HW_TEXT_INFO, HW_COMMAND_INFO)                             \
+    SUBMENU(HW_MENU_LOOK_AHEAD, 3)                                   \
+    ITEM(HW_TEXT_LOOK_AHEAD_0MS, HW_COMMAND_LOOK_AHEAD_0MS)          \
+    ITEM(HW_TEXT_LOOK_AHEAD_5MS, HW_COMMAND_LOOK_AHEAD_5MS)          \
+    ITEM(HW_TEXT_LOOK_AHEAD_10MS, HW_COMMAND_LOOK_AHEAD_10MS)        \
+    END_SUBMENU                                                      \
+    SEPARATOR                                                        \
+    ITEM(HW_TEXT_INFO, HW_COMMAND_INFO)                              \
     ITEM(HW_TEXT_HELP, HW_COMMAND_HELP)
 
 #ifndef RC_INVOKED

@@ -34,7 +34,8 @@ void fillPattern(std::vector<float>& left, std::vector<float>& right, long start
         const double t = double(start + long(k)) / 44100.0;
         const double beat = std::fmod(t, 0.5), snare = std::fmod(t + 0.25, 1.0);
         const double kick = std::exp(-beat * 14.0) * std::sin(2 * M_PI * (50.0 + 80.0 * std::exp(-beat * 25.0)) * beat);
-        const double hit = 0.5 * std::exp(-snare * 28.0) * std::sin(2 * M_PI * 190.0 * snare + 3.0 * std::sin(t * 7919.0));
+        const double hit = 0.5 * std::exp(-snare * 28.0) *
+                           std::sin(2 * M_PI * 190.0 * snare + 3.0 * std::sin(t * 7919.0));
         const double pad = 0.035 * std::sin(2 * M_PI * 220.0 * t) + 0.025 * std::sin(2 * M_PI * 331.0 * t);
         left[k] = float(0.7 * kick + hit + pad);
         right[k] = float(0.62 * kick + 0.85 * hit + pad);

@@ -98,8 +98,8 @@ void Baseline_PutWholeWindow(benchmark::State& state) {
                       reinterpret_cast<const std::uint8_t*>(pixels.data()));
         host.sync();
     }
-    baselineSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+    baselineSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                      double(state.iterations());
     xcb_free_gc(c, gc);
     host.destroyWindow(w);
 }

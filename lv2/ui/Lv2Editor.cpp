@@ -121,8 +121,8 @@ void Lv2Editor::cleanup() {
 }
 
 void Lv2Editor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer) {
-    if (editor == nullptr || format != 0 || size != sizeof(float) || buffer == nullptr ||
-        port < portFirstParameter || port >= kLv2PortCount)
+    if (editor == nullptr || format != 0 || size != sizeof(float) || buffer == nullptr || port < portFirstParameter ||
+        port >= kLv2PortCount)
         return;
     const int index = int(port - portFirstParameter);
     float value;

@@ -53,8 +53,8 @@ struct FontBackend {
 namespace {
 
 // Weights per thousand of the average character width, 'a' to 'z', then the space.
-constexpr int kAverageWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20,
-                                     56, 56, 17, 4, 49, 56, 71, 31, 10, 18, 3, 18, 2, 166};
+constexpr int kAverageWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                     56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
 
 // The library handle is shared by every font of the process and, like the
 // faces made from it, used only under the process lock: FreeType allows one
@@ -98,8 +98,8 @@ bool buildFont(FontBackend& f, FT_Face face, int height, int width) {
     const double yPpem = height * em / cell;
     const double average = weightedAverageWidth(face);
     const double xPpem = width > 0 && average > 0.0 ? width * em / average : yPpem;
-    if (FT_Set_Char_Size(face, FT_F26Dot6(std::lround(xPpem * 64.0)), FT_F26Dot6(std::lround(yPpem * 64.0)), 72,
-                         72) != 0)
+    if (FT_Set_Char_Size(face, FT_F26Dot6(std::lround(xPpem * 64.0)), FT_F26Dot6(std::lround(yPpem * 64.0)), 72, 72) !=
+        0)
         return false;
     f.height = height;
     f.ascent = int(std::lround(height * double(os2->usWinAscent) / cell));

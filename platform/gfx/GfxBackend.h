@@ -12,5 +12,5 @@ void releaseSurfacePixels(Surface& surface, std::uint32_t* pixels);
 
 int backendDrawText(Surface& surface, const char* text, const Rect& r, const Font& font, const TextStyle& style,
                     unsigned format);
-void backendDrawTextOpaqueClipped(Surface& surface, const char* text, int x, int y, const Rect& box,
-                                  const Font& font, Colour colour, Colour background);
+void backendDrawTextOpaqueClipped(Surface& surface, const char* text, int x, int y, const Rect& box, const Font& font,
+                                  Colour colour, Colour background);

@@ -141,10 +141,26 @@ void Surface::copyFrom(int dx, int dy, int width, int height, const Surface& src
     if (!valid() || !src.valid())
         return;
     // Cut the rectangle to both surfaces.
-    if (dx < 0) { sx -= dx; width += dx; dx = 0; }
-    if (dy < 0) { sy -= dy; height += dy; dy = 0; }
-    if (sx < 0) { dx -= sx; width += sx; sx = 0; }
-    if (sy < 0) { dy -= sy; height += sy; sy = 0; }
+    if (dx < 0) {
+        sx -= dx;
+        width += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        sy -= dy;
+        height += dy;
+        dy = 0;
+    }
+    if (sx < 0) {
+        dx -= sx;
+        width += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        dy -= sy;
+        height += sy;
+        sy = 0;
+    }
     width = std::min({width, w - dx, src.w - sx});
     height = std::min({height, h - dy, src.h - sy});
     if (width <= 0 || height <= 0)

@@ -22,9 +22,7 @@ int layoutText(const char* text, int maxWidth, bool wordBreak, bool singleLine, 
             sum += advance(*p);
         return sum;
     };
-    auto emit = [&](const char* a, const char* b) {
-        onLine(TextLine{a, int(b - a), widthOf(a, b)});
-    };
+    auto emit = [&](const char* a, const char* b) { onLine(TextLine{a, int(b - a), widthOf(a, b)}); };
     int lines = 0;
     const char* p = text;
     for (;;) {

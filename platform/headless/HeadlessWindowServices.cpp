@@ -77,9 +77,8 @@ WindowHandle HeadlessWindowServices::createChildWindow(const WindowKind& kind, v
     return add(std::move(w));
 }
 
-WindowHandle HeadlessWindowServices::createTopLevelWindow(const WindowKind& kind, WindowHandle owner,
-                                                          const char* title, int outerWidth, int outerHeight,
-                                                          WindowHandler* handler) {
+WindowHandle HeadlessWindowServices::createTopLevelWindow(const WindowKind& kind, WindowHandle owner, const char* title,
+                                                          int outerWidth, int outerHeight, WindowHandler* handler) {
     if (!kindRegistered(kind.name) || fail.topLevelWindow)
         return 0;
     // Owned by the top-level window that contains `owner` (none for 0).
@@ -144,8 +143,8 @@ void HeadlessWindowServices::destroyWindow(WindowHandle window) {
 
 bool HeadlessWindowServices::isWindowOfKind(const WindowKind& kind, WindowHandle window) {
     Window* w = find(window);
-    return w != nullptr && !w->dying && (w->kind == Kind::child || w->kind == Kind::topLevel) &&
-           kind.name != nullptr && w->kindName == kind.name;
+    return w != nullptr && !w->dying && (w->kind == Kind::child || w->kind == Kind::topLevel) && kind.name != nullptr &&
+           w->kindName == kind.name;
 }
 
 void HeadlessWindowServices::releaseSurfaces(WindowHandle window) {
@@ -413,8 +412,7 @@ bool HeadlessWindowServices::click(WindowHandle window, int x, int y) {
     return mouseDown(window, x, y, keyLeftButton) && mouseUp(window, x, y, 0);
 }
 
-bool HeadlessWindowServices::drag(WindowHandle window, int x0, int y0, int x1, int y1, unsigned moveKeys,
-                                  int steps) {
+bool HeadlessWindowServices::drag(WindowHandle window, int x0, int y0, int x1, int y1, unsigned moveKeys, int steps) {
     if (!mouseDown(window, x0, y0, keyLeftButton))
         return false;
     steps = std::max(steps, 1);

@@ -120,8 +120,7 @@ public:
     bool click(WindowHandle window, int x, int y);
     // Press at (x0, y0), moves in `steps` even steps to (x1, y1) with
     // moveKeys, release there.
-    bool drag(WindowHandle window, int x0, int y0, int x1, int y1, unsigned moveKeys = keyLeftButton,
-              int steps = 4);
+    bool drag(WindowHandle window, int x0, int y0, int x1, int y1, unsigned moveKeys = keyLeftButton, int steps = 4);
     bool contextMenu(WindowHandle window, int screenX, int screenY);
     bool rightClick(WindowHandle window, int x, int y);
     void setMenuAnswer(int commandId) { menuAnswer = commandId; }

@@ -21,9 +21,7 @@ struct DropListBox {
     static constexpr int kInset = 3;
 
     // The selection field, in box coordinates, for a box of the given size.
-    static Rect fieldRect(int width, int height) {
-        return {kInset, kInset, width - kButtonWidth - 1, height - kInset};
-    }
+    static Rect fieldRect(int width, int height) { return {kInset, kInset, width - kButtonWidth - 1, height - kInset}; }
     // Whether a point of the box (box coordinates) drops the list: all of it.
     static bool hitTest(int width, int height, int x, int y) { return Rect{0, 0, width, height}.contains(x, y); }
     // Frame, field ground and button; the field is left to the owner.

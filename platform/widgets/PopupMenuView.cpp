@@ -7,8 +7,7 @@
 
 namespace widgets {
 
-PopupMenuView::PopupMenuView(const MenuItem* items, int first, int count, const Font& font)
-    : items(items), font(font) {
+PopupMenuView::PopupMenuView(const MenuItem* items, int first, int count, const Font& font) : items(items), font(font) {
     int y = 2;
     int widest = 0;
     for (int i = first; i < first + count; ++i) {
@@ -67,8 +66,9 @@ void PopupMenuView::drawEntry(Surface& s, int entry, bool highlighted, bool chec
     TextStyle style;
     style.colour = ink;
     const int textTop = r.top + (r.height() - font.height()) / 2;
-    s.drawText(item.text != nullptr ? item.text : "", {r.left + kCheckColumn, textTop, r.right - kArrowColumn, r.bottom},
-               font, style, textLeft | textSingleLine);
+    s.drawText(item.text != nullptr ? item.text : "",
+               {r.left + kCheckColumn, textTop, r.right - kArrowColumn, r.bottom}, font, style,
+               textLeft | textSingleLine);
     if (item.kind == MenuItem::submenu) {
         const int x = r.right - 12, cy = (r.top + r.bottom) / 2;
         for (int k = 0; k < 4; ++k)

@@ -22,8 +22,8 @@ class PopupMenuView {
 public:
     static constexpr int kItemHeight = 20;
     static constexpr int kSeparatorHeight = 8;
-    static constexpr int kCheckColumn = 20;   // left of the text: the check mark
-    static constexpr int kArrowColumn = 20;   // right of the text: a submenu's arrow
+    static constexpr int kCheckColumn = 20;  // left of the text: the check mark
+    static constexpr int kArrowColumn = 20;  // right of the text: a submenu's arrow
     static constexpr int kMinimumWidth = 80;
 
     // The level whose items start at items[first] (the whole list's top

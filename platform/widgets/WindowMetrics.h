@@ -5,11 +5,11 @@
 
 namespace widgets::metrics {
 
-inline constexpr int kFrameWidth = 3;       // SM_CXFIXEDFRAME: a fixed (not sizing) frame
-inline constexpr int kCaptionHeight = 19;   // SM_CYCAPTION
-inline constexpr int kScrollBarWidth = 17;  // SM_CXVSCROLL
+inline constexpr int kFrameWidth = 3;          // SM_CXFIXEDFRAME: a fixed (not sizing) frame
+inline constexpr int kCaptionHeight = 19;      // SM_CYCAPTION
+inline constexpr int kScrollBarWidth = 17;     // SM_CXVSCROLL
 inline constexpr int kScrollArrowHeight = 17;  // SM_CYVSCROLL
-inline constexpr int kListBoxHeight = 20;   // the closed box of a drop-down list
+inline constexpr int kListBoxHeight = 20;      // the closed box of a drop-down list
 
 // The client area a top-level window with a caption, a fixed frame and a
 // vertical scroll bar leaves inside the given outer size.

@@ -14,8 +14,8 @@ namespace {
 // WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
 // CBS_HASSTRINGS | CBS_NOINTEGRALHEIGHT
 constexpr DWORD kListStyle = 0x50000613;
-static_assert(kListStyle == (WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS |
-                             CBS_NOINTEGRALHEIGHT));
+static_assert(kListStyle ==
+              (WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | CBS_NOINTEGRALHEIGHT));
 
 // A list is any live window here; a handle that is gone does nothing.
 HWND listOf(WindowHandle list) {

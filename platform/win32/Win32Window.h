@@ -73,7 +73,6 @@ HWND focusBeforeList(HWND list);
 // them still existed, now that they may be gone (any thread).
 void retryPendingClassRemoval();
 
-
 // Counters behind Win32WindowServices::counts.
 extern std::atomic<int> liveWindows;
 extern std::atomic<int> liveTimers;

@@ -371,7 +371,7 @@ LRESULT childWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         if (m->CtlType != ODT_COMBOBOX)
             break;
         m->itemHeight = m->itemID == UINT(-1) ? Win32WindowServices::kListFieldHeight
-                                               : Win32WindowServices::kListItemHeight;
+                                              : Win32WindowServices::kListItemHeight;
         return TRUE;
     }
     case WM_DRAWITEM: {

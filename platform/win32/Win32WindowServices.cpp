@@ -31,8 +31,8 @@ bool registerClass(const WindowKind& kind, HBRUSH background) {
     c.style = 0;
     c.lpfnWndProc = windowProc;
     c.hInstance = thisModule();
-    c.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(kind.icon == WindowIcon::question ? IDI_QUESTION
-                                                                                          : IDI_APPLICATION));
+    c.hIcon = LoadIconA(nullptr,
+                        reinterpret_cast<LPCSTR>(kind.icon == WindowIcon::question ? IDI_QUESTION : IDI_APPLICATION));
     c.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     c.hbrBackground = background;
     c.lpszClassName = kind.name;
@@ -172,8 +172,8 @@ WindowHandle Win32WindowServices::createChildWindow(const WindowKind& kind, void
     HWND p = static_cast<HWND>(parent);
     if (p == nullptr || !IsWindow(p) || width <= 0 || height <= 0 || kind.name == nullptr)
         return 0;
-    HWND w = CreateWindowExA(0, kind.name, kChildWindowText, WS_CHILD | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                             width, height, p, nullptr, thisModule(), handler);
+    HWND w = CreateWindowExA(0, kind.name, kChildWindowText, WS_CHILD | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, width,
+                             height, p, nullptr, thisModule(), handler);
     return handleOf(w);
 }
 
@@ -190,9 +190,7 @@ WindowHandle Win32WindowServices::createTopLevelWindow(const WindowKind& kind, W
     return handleOf(w);
 }
 
-bool Win32WindowServices::isWindow(WindowHandle window) {
-    return window != 0 && IsWindow(hwndOf(window));
-}
+bool Win32WindowServices::isWindow(WindowHandle window) { return window != 0 && IsWindow(hwndOf(window)); }
 
 void Win32WindowServices::setHandler(WindowHandle window, WindowHandler* handler) {
     if (liveRecord(window) != nullptr)

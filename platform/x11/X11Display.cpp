@@ -38,13 +38,11 @@ Rect unite(const Rect& a, const Rect& b) {
         return b;
     if (b.empty())
         return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 Rect intersect(const Rect& a, const Rect& b) {
-    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
+    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     return r.empty() ? Rect{} : r;
 }
 
@@ -387,8 +385,9 @@ Window* Display::create(Kind kind, xcb_window_t parentId, WindowHandle parent, i
     w->handler = handler;
     w->id = xcb_generate_id(connection);
     // A frame hears the keys typed while it has the focus, for its client.
-    const std::uint32_t events =
-        kind == Kind::frame ? std::uint32_t(XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS) : kInputEvents;
+    const std::uint32_t events = kind == Kind::frame
+                                     ? std::uint32_t(XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS)
+                                     : kInputEvents;
     // back pixel, border pixel, override-redirect, event mask, colour map:
     // our own depth and visual, whatever the parent's are.
     const std::uint32_t values[] = {0, 0, kind == Kind::popup ? 1u : 0u, events, screen->default_colormap};
@@ -560,8 +559,8 @@ void Display::setFixedSize(xcb_window_t id, int width, int height, bool placed, 
     hints[2] = std::uint32_t(y);
     hints[3] = hints[5] = hints[7] = std::uint32_t(width);
     hints[4] = hints[6] = hints[8] = std::uint32_t(height);
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
-                        18, hints);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                        hints);
 }
 
 bool Display::grabPointer(xcb_window_t id) {
@@ -574,8 +573,7 @@ bool Display::grabPointer(xcb_window_t id) {
     const bool grabbed = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
     std::free(reply);
     std::free(xcb_grab_keyboard_reply(
-        connection,
-        xcb_grab_keyboard(connection, 0, id, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        connection, xcb_grab_keyboard(connection, 0, id, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
         nullptr));
     return grabbed;
 }
@@ -682,8 +680,7 @@ int Display::msUntilNextTimer() {
     long best = 1000;
     for (auto& [h, w] : windows)
         for (const Timer& t : w->timers) {
-            const long ms =
-                long(std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count()) + 1;
+            const long ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count()) + 1;
             best = std::min(best, std::max(0L, ms));
         }
     return int(best);

@@ -91,10 +91,10 @@ struct Timer {
 };
 
 enum class Kind {
-    child,      // a child of a window the host named, or of one of ours
-    frame,      // a top-level window; its client and its scroll bar are children
-    popup,      // override-redirect: dropped lists and menus
-    dialog,     // the message box
+    child,   // a child of a window the host named, or of one of ours
+    frame,   // a top-level window; its client and its scroll bar are children
+    popup,   // override-redirect: dropped lists and menus
+    dialog,  // the message box
 };
 
 struct Window {
@@ -106,8 +106,8 @@ struct Window {
     WindowHandle parent = 0;  // ours; 0 for a child of the host's window
     WindowHandler* handler = nullptr;
     PartHandler* part = nullptr;  // the handler, when the backend draws the window
-    Surface surface;  // what the window shows, client size
-    Surface shown;    // what was last put on the server
+    Surface surface;              // what the window shows, client size
+    Surface shown;                // what was last put on the server
     Rect invalid;
     bool alive = true;
     std::vector<Timer> timers;

@@ -48,10 +48,20 @@ std::unique_ptr<Link> makeLink() {
     if (!takesOurPixels(setup, link->screen))
         return nullptr;
 
-    static const char* const names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_NAME", "WM_CLASS",
-                                        "WM_TRANSIENT_FOR", "WM_NORMAL_HINTS", "UTF8_STRING", "_NET_WM_NAME",
-                                        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE",
-                                        "_NET_WM_STATE_MODAL", "_NET_ACTIVE_WINDOW", "WM_STATE"};
+    static const char* const names[] = {"WM_PROTOCOLS",
+                                        "WM_DELETE_WINDOW",
+                                        "WM_NAME",
+                                        "WM_CLASS",
+                                        "WM_TRANSIENT_FOR",
+                                        "WM_NORMAL_HINTS",
+                                        "UTF8_STRING",
+                                        "_NET_WM_NAME",
+                                        "_NET_WM_WINDOW_TYPE",
+                                        "_NET_WM_WINDOW_TYPE_DIALOG",
+                                        "_NET_WM_STATE",
+                                        "_NET_WM_STATE_MODAL",
+                                        "_NET_ACTIVE_WINDOW",
+                                        "WM_STATE"};
     constexpr int count = sizeof names / sizeof names[0];
     static_assert(sizeof(Atoms) == count * sizeof(xcb_atom_t));
     xcb_intern_atom_cookie_t cookies[count];

@@ -20,8 +20,8 @@
 namespace x11 {
 
 struct Atoms {
-    xcb_atom_t wmProtocols, wmDeleteWindow, wmName, wmClass, wmTransientFor, wmNormalHints, utf8String,
-        netWmName, netWmWindowType, netWmWindowTypeDialog, netWmState, netWmStateModal, netActiveWindow, wmState;
+    xcb_atom_t wmProtocols, wmDeleteWindow, wmName, wmClass, wmTransientFor, wmNormalHints, utf8String, netWmName,
+        netWmWindowType, netWmWindowTypeDialog, netWmState, netWmStateModal, netActiveWindow, wmState;
 };
 
 struct Link {

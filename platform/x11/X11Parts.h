@@ -99,7 +99,8 @@ private:
 // override-redirect window; the first holds the pointer.
 class MenuSession final : public PartHandler {
 public:
-    MenuSession(const widgets::MenuRecord& menu, WindowHandle owner, const Font& font) : menu(menu), owner(owner), font(font) {}
+    MenuSession(const widgets::MenuRecord& menu, WindowHandle owner, const Font& font)
+        : menu(menu), owner(owner), font(font) {}
 
     // Shows the top level at a root point, holding the pointer; the
     // session then belongs to its first window.

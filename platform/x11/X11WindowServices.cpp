@@ -267,7 +267,8 @@ public:
         if (w == nullptr || periodMs <= 0)
             return false;
         stopTimer(window, timerId);
-        w->timers.push_back({timerId, periodMs, std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs)});
+        w->timers.push_back(
+            {timerId, periodMs, std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs)});
         Display::instance().wake();
         return true;
     }
@@ -416,8 +417,8 @@ public:
             x += (o->surface.width() - part->width()) / 2;
             y += (o->surface.height() - part->height()) / 2;
         }
-        Window* w = d.create(Kind::dialog, d.screen->root, o != nullptr ? o->handle : 0, std::max(x, 0),
-                             std::max(y, 0), part->width(), part->height(), part.get(), false);
+        Window* w = d.create(Kind::dialog, d.screen->root, o != nullptr ? o->handle : 0, std::max(x, 0), std::max(y, 0),
+                             part->width(), part->height(), part.get(), false);
         if (w == nullptr)
             return;
         part->self = w->handle;
@@ -430,8 +431,8 @@ public:
             if (const xcb_window_t top = d.topLevelAncestor(o->id))
                 xcb_change_property(d.connection, XCB_PROP_MODE_REPLACE, w->id, XCB_ATOM_WM_TRANSIENT_FOR,
                                     XCB_ATOM_WINDOW, 32, 1, &top);
-        xcb_change_property(d.connection, XCB_PROP_MODE_REPLACE, w->id, d.atoms.netWmWindowType, XCB_ATOM_ATOM, 32,
-                            1, &d.atoms.netWmWindowTypeDialog);
+        xcb_change_property(d.connection, XCB_PROP_MODE_REPLACE, w->id, d.atoms.netWmWindowType, XCB_ATOM_ATOM, 32, 1,
+                            &d.atoms.netWmWindowTypeDialog);
         xcb_change_property(d.connection, XCB_PROP_MODE_REPLACE, w->id, d.atoms.netWmState, XCB_ATOM_ATOM, 32, 1,
                             &d.atoms.netWmStateModal);
         xcb_map_window(d.connection, w->id);

@@ -72,8 +72,14 @@ TEST_F(GateNumbers, MovingANumberMovesItsFlagAndTheHighestGate) {
 TEST_F(GateNumbers, OutOfTableNumbersTouchNoFlag) {
     AEffect* a = create();
     AEffect* b = create();
-    const float bad[] = {-1.0f, -5.0f, 128.0f, 1000.0f, 1e30f, -1e30f,
-                         std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+    const float bad[] = {-1.0f,
+                         -5.0f,
+                         128.0f,
+                         1000.0f,
+                         1e30f,
+                         -1e30f,
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(),
                          std::numeric_limits<float>::quiet_NaN()};
     for (float n : bad) {
         b->setParameter(b, 5, n);

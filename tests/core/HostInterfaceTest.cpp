@@ -131,8 +131,8 @@ TEST_F(HostInterface, CanDoAnswersOnlyTheThreeChannelLayouts) {
         VstIntPtr answer;
     };
     const Row rows[] = {
-        {"1in1out", 1}, {"1in2out", 1},   {"2in2out", 1},  {"2in2out ", -1}, {"2IN2OUT", -1},
-        {"", -1},       {"2in1out", -1},  {"receiveVstEvents", -1}, {"bypass", -1},
+        {"1in1out", 1}, {"1in2out", 1},  {"2in2out", 1},           {"2in2out ", -1}, {"2IN2OUT", -1},
+        {"", -1},       {"2in1out", -1}, {"receiveVstEvents", -1}, {"bypass", -1},
     };
     for (const Row& r : rows)
         EXPECT_EQ(dispatch(e, effCanDo, 0, 0, const_cast<char*>(r.text)), r.answer) << '"' << r.text << '"';

@@ -38,7 +38,7 @@ TEST_F(HostTexts, EveryParameterHasItsNameAndUnit) {
         const char* unit;
     } rows[paramCount] = {
         {"Thresh", "dB"}, {"Attack", "ms"}, {"Hold", "ms"}, {"Release", "ms"}, {"Trigger", ""}, {"Gate", ""},
-        {"Zoom", ""},     {"Floor", ""},    {"Curve", ""},  {"Filter", ""},   {"Spare", ""},
+        {"Zoom", ""},     {"Floor", ""},    {"Curve", ""},  {"Filter", ""},    {"Spare", ""},
     };
     for (int index = 0; index < paramCount; ++index) {
         EXPECT_EQ(ask(e, effGetParamName, index, kVstMaxParamStrLen), rows[index].name) << "index " << index;
@@ -54,17 +54,36 @@ TEST_F(HostTexts, ValuesReadAsTheEditorWritesThemWithinEightBytes) {
         float raw;
         const char* shown;
     } rows[] = {
-        {paramThreshold, 15, "-15"},         {paramThreshold, 37.6f, "-38"},    {paramThreshold, 60, "-60"},
-        {paramAttack, 0, "0.0"},             {paramAttack, 5, "0.5"},           {paramAttack, 10, " 1"},
-        {paramAttack, 69, "60"},             {paramHold, 20, " 20"},            {paramHold, 600, "600"},
-        {paramRelease, 700, "700"},          {paramTriggerSource, 1, "own"}, {paramTriggerSource, 0, "Gate 1"},
-        {paramTriggerSource, 15, "Gate 16"}, {paramTriggerSource, 16, "-----"}, {paramTriggerSource, 40, ""},
-        {paramZoom, 6, "6"},                 {paramSoftgate, 0, "0"},           {paramSoftgate, 500, "500"},
-        {paramSoftgate, 992.1875f, "992"},   {paramReleaseCurve, 0, "linear"},  {paramReleaseCurve, 1, "log"},
-        {paramReleaseCurve, 2, "soft"},      {paramReleaseCurve, 7, ""},        {paramTriggerFilter, 1, "high"},
-        {paramTriggerFilter, 3, "low"},      {paramGateNumber, 1, "Gate 2"},    {paramSpare, 5, ""},
+        {paramThreshold, 15, "-15"},
+        {paramThreshold, 37.6f, "-38"},
+        {paramThreshold, 60, "-60"},
+        {paramAttack, 0, "0.0"},
+        {paramAttack, 5, "0.5"},
+        {paramAttack, 10, " 1"},
+        {paramAttack, 69, "60"},
+        {paramHold, 20, " 20"},
+        {paramHold, 600, "600"},
+        {paramRelease, 700, "700"},
+        {paramTriggerSource, 1, "own"},
+        {paramTriggerSource, 0, "Gate 1"},
+        {paramTriggerSource, 15, "Gate 16"},
+        {paramTriggerSource, 16, "-----"},
+        {paramTriggerSource, 40, ""},
+        {paramZoom, 6, "6"},
+        {paramSoftgate, 0, "0"},
+        {paramSoftgate, 500, "500"},
+        {paramSoftgate, 992.1875f, "992"},
+        {paramReleaseCurve, 0, "linear"},
+        {paramReleaseCurve, 1, "log"},
+        {paramReleaseCurve, 2, "soft"},
+        {paramReleaseCurve, 7, ""},
+        {paramTriggerFilter, 1, "high"},
+        {paramTriggerFilter, 3, "low"},
+        {paramGateNumber, 1, "Gate 2"},
+        {paramSpare, 5, ""},
         // Texts longer than the host's buffer are cut to seven characters.
-        {paramHold, 123456789.0f, "1234567"}, {paramGateNumber, 1e7f, "Gate 10"},
+        {paramHold, 123456789.0f, "1234567"},
+        {paramGateNumber, 1e7f, "Gate 10"},
     };
     for (const auto& r : rows) {
         e->setParameter(e, r.index, r.raw);
@@ -80,8 +99,8 @@ TEST_F(HostTexts, ProgramsAreListedByNumber) {
     dispatch(e, effSetProgram, 0, 6);
     dispatch(e, effSetProgramName, 0, 0, const_cast<char*>("A name of twenty-three!"));
     dispatch(e, effSetProgram, 0, 2);
-    const char* names[kNumPrograms] = {"Init",   "Snare",  "BD",                      "Toms",  "Soft Gating -6 dB",
-                                       "User 1", "A name of twenty-three!", "User 3", "User 4"};
+    const char* names[kNumPrograms] = {
+        "Init", "Snare", "BD", "Toms", "Soft Gating -6 dB", "User 1", "A name of twenty-three!", "User 3", "User 4"};
     for (VstIntPtr category : {-1, 0})
         for (int k = 0; k < kNumPrograms; ++k) {
             VstIntPtr answer = 0;

@@ -84,8 +84,8 @@ TEST_F(HostValues, EveryEditorAndProgramValueSurvivesSaveClampAndRestore) {
         EXPECT_TRUE(answer >= 0.0f && answer <= 1.0f) << what << " index " << index << " value " << value;
         EXPECT_EQ(answer, hostValue(value)) << "getParameter answers what automation reports";
         a->setParameter(a, index, clamp01(answer));
-        EXPECT_EQ(bits(raw(a, index)), bits(value)) << what << " index " << index << " value " << value
-                                                    << ": the same instance";
+        EXPECT_EQ(bits(raw(a, index)), bits(value))
+            << what << " index " << index << " value " << value << ": the same instance";
         b->setParameter(b, index, clamp01(answer));
         const float restored = raw(b, index);
         if (bits(restored) == bits(value))
@@ -123,11 +123,11 @@ TEST_F(HostValues, ValuesStoredAsRawNumbersRestoreAsBefore) {
         float stored;
         float restored;
     } rows[] = {
-        {paramThreshold, 40, 40},  {paramThreshold, 1, 1},         {paramThreshold, 37.5f, 37.5f},
-        {paramAttack, 69, 69},     {paramAttack, -0.5f, -0.5f},    {paramHold, 600, 600},
-        {paramHold, 0, 0},         {paramHold, 600.25f, 600.25f},  {paramRelease, 20, 20},
-        {paramRelease, 5000, 5000}, {paramTriggerSource, 16, 16},  {paramGateNumber, 3, 3},
-        {paramZoom, 3.7f, 3},      {paramSoftgate, 31.25f, 31.25f}, {paramReleaseCurve, 2, 2},
+        {paramThreshold, 40, 40},   {paramThreshold, 1, 1},          {paramThreshold, 37.5f, 37.5f},
+        {paramAttack, 69, 69},      {paramAttack, -0.5f, -0.5f},     {paramHold, 600, 600},
+        {paramHold, 0, 0},          {paramHold, 600.25f, 600.25f},   {paramRelease, 20, 20},
+        {paramRelease, 5000, 5000}, {paramTriggerSource, 16, 16},    {paramGateNumber, 3, 3},
+        {paramZoom, 3.7f, 3},       {paramSoftgate, 31.25f, 31.25f}, {paramReleaseCurve, 2, 2},
         {paramTriggerFilter, 1, 1},
     };
     AEffect* fresh = create();

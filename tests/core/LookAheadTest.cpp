@@ -34,13 +34,22 @@ TEST_F(LookAhead, LatencyFollowsTheStoredTimeAndTheSampleRate) {
         VstInt32 latency;
     };
     const Row rows[] = {
-        {"lookAhead=0\n", 0, 0},          {"lookAhead=5\n", 0, 220},        {"lookAhead=10\n", 0, 441},
-        {"lookAhead=7\n", 0, 308},        {"lookAhead=5\n", 48000, 240},    {"lookAhead=10\n", 48000, 480},
-        {"lookAhead=10\n", 96000, 960},   {"lookAhead=10\n", 192000, 1920}, {"lookAhead=5\n", 22050, 110},
+        {"lookAhead=0\n", 0, 0},
+        {"lookAhead=5\n", 0, 220},
+        {"lookAhead=10\n", 0, 441},
+        {"lookAhead=7\n", 0, 308},
+        {"lookAhead=5\n", 48000, 240},
+        {"lookAhead=10\n", 48000, 480},
+        {"lookAhead=10\n", 96000, 960},
+        {"lookAhead=10\n", 192000, 1920},
+        {"lookAhead=5\n", 22050, 110},
         // Delays the 2048-frame ring cannot hold are limited to its longest.
-        {"lookAhead=47\n", 0, 2047},      {"lookAhead=4294967295\n", 0, 2047},
-        {"lookAhead=16777217\n", 0, 2047}, {"lookAhead=3000\n", 0, 2047},
-        {"lookAhead=10\n", 384000, 2047},  {"lookAhead=10\n", 250000, 2047},
+        {"lookAhead=47\n", 0, 2047},
+        {"lookAhead=4294967295\n", 0, 2047},
+        {"lookAhead=16777217\n", 0, 2047},
+        {"lookAhead=3000\n", 0, 2047},
+        {"lookAhead=10\n", 384000, 2047},
+        {"lookAhead=10\n", 250000, 2047},
     };
     for (const Row& r : rows) {
         writeSettings(r.stored);
@@ -65,9 +74,13 @@ TEST_F(LookAhead, TheCombinedRateAndSizeCallAlsoUpdatesTheLatency) {
 TEST_F(LookAhead, NonsenseSampleRatesGiveAnInRangeLatency) {
     writeSettings("lookAhead=10\n");
     AEffect* e = create();
-    const float rates[] = {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(),
-                           std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                           3.4e38f, 1e-30f};
+    const float rates[] = {0.0f,
+                           -44100.0f,
+                           std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(),
+                           3.4e38f,
+                           1e-30f};
     for (float rate : rates) {
         dispatch(e, effSetSampleRate, 0, 0, nullptr, rate);
         EXPECT_GE(e->initialDelay, 0) << "rate " << rate;
@@ -138,12 +151,9 @@ TEST_F(LookAhead, WellFormedVariantsAreRead) {
         const char* text;
         std::uint32_t ms;
     } rows[] = {
-        {"lookAhead=10", 10},
-        {"lookAhead=5\r\n", 5},
-        {"  lookAhead = 7 \n", 7},
-        {"# written by hand\nother=1\nlookAhead=10\n", 10},
-        {"lookAhead=0005\n", 5},
-        {"lookAhead=4294967295\n", 4294967295u},
+        {"lookAhead=10", 10},      {"lookAhead=5\r\n", 5},
+        {"  lookAhead = 7 \n", 7}, {"# written by hand\nother=1\nlookAhead=10\n", 10},
+        {"lookAhead=0005\n", 5},   {"lookAhead=4294967295\n", 4294967295u},
     };
     for (auto r : rows) {
         std::uint32_t ms = 12345;

@@ -40,9 +40,9 @@ TEST_F(Parameters, SetterReadsHostValuesBetweenZeroAndOne) {
         float stored;
     };
     const Row rows[] = {
-        {0, 0.015f, 15}, {0, 15.0f, 15},  {3, 0.5f, 500}, {3, 1.0f, 1},      {3, 0.0f, 0},
+        {0, 0.015f, 15}, {0, 15.0f, 15},  {3, 0.5f, 500},     {3, 1.0f, 1},      {3, 0.0f, 0},
         {2, 0.0004f, 0}, {2, 0.0005f, 1}, {2, 0.9999f, 1000}, {1, -0.5f, -0.5f}, {2, 600.25f, 600.25f},
-        {7, 0.5f, 500},  {8, 0.001f, 1},  {9, 3.0f, 3},   {4, 0.016f, 16},
+        {7, 0.5f, 500},  {8, 0.001f, 1},  {9, 3.0f, 3},       {4, 0.016f, 16},
     };
     for (const Row& r : rows) {
         e->setParameter(e, r.index, r.sent);
@@ -76,8 +76,13 @@ TEST_F(Parameters, ZoomStoresItsIntegerPart) {
     const struct {
         float sent;
         float read;
-    } rows[] = {{3.7f, 3}, {16, 16}, {-2.5f, -2}, {1e20f, 2147483647.0f}, {-1e20f, -2147483648.0f},
-                {std::numeric_limits<float>::quiet_NaN(), 0}, {std::numeric_limits<float>::infinity(), 2147483647.0f}};
+    } rows[] = {{3.7f, 3},
+                {16, 16},
+                {-2.5f, -2},
+                {1e20f, 2147483647.0f},
+                {-1e20f, -2147483648.0f},
+                {std::numeric_limits<float>::quiet_NaN(), 0},
+                {std::numeric_limits<float>::infinity(), 2147483647.0f}};
     for (auto r : rows) {
         e->setParameter(e, 6, r.sent);
         EXPECT_EQ(raw(e, 6), r.read) << "zoom sent " << r.sent;
@@ -143,9 +148,12 @@ TEST_F(Parameters, ANewFloorIsTheGainOfAGateAtRestOrWithoutTrigger) {
         float source;
         bool takesIt;
     };
-    const Case cases[] = {{Closed, 0.0f, true},   {Attack, 0.0f, false},
-                          {Hold, 3.0f, false},    {Release, 0.0f, false},
-                          {Hold, float(kTriggerSourceNone), true}, {Release, float(kTriggerSourceNone), true}};
+    const Case cases[] = {{Closed, 0.0f, true},
+                          {Attack, 0.0f, false},
+                          {Hold, 3.0f, false},
+                          {Release, 0.0f, false},
+                          {Hold, float(kTriggerSourceNone), true},
+                          {Release, float(kTriggerSourceNone), true}};
     AEffect* e = create();
     GateEffect& g = gate(e);
     for (const Case& c : cases) {

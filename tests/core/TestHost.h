@@ -68,8 +68,8 @@ protected:
     // the host's domain).
     static float raw(AEffect* e, VstInt32 index) { return gate(e).rawParameter(index); }
 
-    static VstIntPtr dispatch(AEffect* e, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                              void* ptr = nullptr, float opt = 0.0f) {
+    static VstIntPtr dispatch(AEffect* e, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                              float opt = 0.0f) {
         return e->dispatcher(e, opcode, index, value, ptr, opt);
     }
 

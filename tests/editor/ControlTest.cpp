@@ -135,12 +135,11 @@ TEST_F(Controls, GrabAndFineStepZonesOfBothFaders) {
     };
     // Large: offset 51, grab 35..67, fine -15 .. 118; small: offset 19, grab 10..28, fine -9 .. 47.
     const Case cases[] = {
-        {false, 51 + 16, true, false}, {false, 51 + 17, false, true}, {false, 51 - 16, true, false},
-        {false, 51 - 17, false, true}, {false, -15, false, true},     {false, -16, false, false},
-        {false, 104 + 14, false, true}, {false, 104 + 15, false, false},
-        {true, 19 + 9, true, false},   {true, 19 + 10, false, true},   {true, 19 - 10, false, true},
-        {true, -9, false, true},       {true, -10, false, false},      {true, 39 + 8, false, true},
-        {true, 39 + 9, false, false},
+        {false, 51 + 16, true, false},  {false, 51 + 17, false, true},   {false, 51 - 16, true, false},
+        {false, 51 - 17, false, true},  {false, -15, false, true},       {false, -16, false, false},
+        {false, 104 + 14, false, true}, {false, 104 + 15, false, false}, {true, 19 + 9, true, false},
+        {true, 19 + 10, false, true},   {true, 19 - 10, false, true},    {true, -9, false, true},
+        {true, -10, false, false},      {true, 39 + 8, false, true},     {true, 39 + 9, false, false},
     };
     for (const Case& c : cases) {
         const FaderPlace& p = c.small ? zoomFaderPlace : thresholdFaderPlace;
@@ -157,8 +156,8 @@ TEST_F(Controls, GrabAndFineStepZonesOfBothFaders) {
                 EXPECT_EQ(fader.getValue(), fader.valueAt(y)) << "a grab jumps to the row";
             }
             fader.setValue(before);
-            EXPECT_EQ(fader.fineStep(p.left + p.width - 1, y, 1.0f), c.fine) << (c.small ? "small" : "large")
-                                                                               << " d " << c.d;
+            EXPECT_EQ(fader.fineStep(p.left + p.width - 1, y, 1.0f), c.fine)
+                << (c.small ? "small" : "large") << " d " << c.d;
             const float expected = c.fine ? before + (c.d > fader.getHandleOffset() ? 1.0f : -1.0f) : before;
             EXPECT_EQ(fader.getValue(), expected);
         };

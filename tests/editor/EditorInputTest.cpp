@@ -80,8 +80,7 @@ TEST_F(EditorInput, AFineStepHeldAndMovedTurnsIntoADragButNotWithShift) {
     services.mouseMove(window(), 30, row + 40, keyLeftButton | keyShift);
     EXPECT_EQ(effect->threshold.load(), 11.0f) << "Shift held: nothing moves";
     services.mouseMove(window(), 200, row + 40, keyLeftButton);
-    const float dragged = thresholdFaderPlace.minimum +
-                          float(row + 40 - thresholdFaderPlace.top) / 103.0f * 59.0f;
+    const float dragged = thresholdFaderPlace.minimum + float(row + 40 - thresholdFaderPlace.top) / 103.0f * 59.0f;
     EXPECT_NEAR(effect->threshold.load(), dragged, 1e-4) << "the handle jumps to the mouse row, whatever x";
     services.mouseUp(window(), 200, row + 40);
     EXPECT_EQ(effect->dragTarget, 0);
@@ -146,7 +145,8 @@ TEST_F(EditorInput, SoftgateClicksFollowTheDistanceFromTheCentreRow) {
         services.paintPending(window());
         services.click(window(), 334, c.y);
         EXPECT_EQ(effect->softgate.load(), c.softgate) << "y " << c.y;
-        EXPECT_EQ(effect->engine.gateGain.load(), float(double(c.softgate) / 1000.0)) << "a resting gate takes it at once";
+        EXPECT_EQ(effect->engine.gateGain.load(), float(double(c.softgate) / 1000.0))
+            << "a resting gate takes it at once";
         EXPECT_FLOAT_EQ(lastAutomation(paramSoftgate), c.softgate / 1000.0f);
         EXPECT_FALSE(services.invalidArea(window()).empty());
     }
@@ -176,8 +176,7 @@ TEST_F(EditorInput, TheCurveButtonCyclesAndRepaintsItsFace) {
     effect->setParameter(paramReleaseCurve, 0.0f);
     services.click(window(), 140, 233);
     Surface& s = screen();
-    EXPECT_EQ(s.colourAt(curveFaceRect.left + 5, curveFaceRect.top + 5),
-              editorSkin()->logFaceBitmap.colourAt(5, 5));
+    EXPECT_EQ(s.colourAt(curveFaceRect.left + 5, curveFaceRect.top + 5), editorSkin()->logFaceBitmap.colourAt(5, 5));
 }
 
 TEST_F(EditorInput, TriggerChoicesOfGatesNoInstanceHoldsAreRefused) {

@@ -57,7 +57,7 @@ struct TriggerListCase {
 
 TEST_F(GateEditorLife, TriggerListItemsFollowTheGateNumber) {
     const TriggerListCase cases[] = {
-        {3, 17, 3, "internal"}, {3, 17, 0, "Gate 1"}, {3, 17, 15, "Gate 16"}, {3, 17, 16, "-----"},
+        {3, 17, 3, "internal"}, {3, 17, 0, "Gate 1"},     {3, 17, 15, "Gate 16"}, {3, 17, 16, "-----"},
         {12, 17, 0, "Gate 1"},  {12, 17, 12, "internal"}, {16, 1, 0, "internal"}, {100, 1, 0, "internal"},
     };
     for (const TriggerListCase& c : cases) {
@@ -213,7 +213,8 @@ TEST_F(GateEditorLife, FailedOpenLeavesNothingAndALaterOpenWorks) {
         bool foreignParent;
     };
     const Case cases[] = {
-        {"class registration fails", [](HeadlessWindowServices& s) { s.fail.kind = editorWindowKind.name; }, false, false},
+        {"class registration fails", [](HeadlessWindowServices& s) { s.fail.kind = editorWindowKind.name; }, false,
+         false},
         {"window creation fails", [](HeadlessWindowServices& s) { s.fail.childWindow = true; }, false, false},
         {"zero parent", [](HeadlessWindowServices&) {}, true, false},
         {"foreign parent", [](HeadlessWindowServices&) {}, false, true},
@@ -301,11 +302,21 @@ TEST_F(GateEditorLife, UpdateSetsControlsListsAndInvalidatesTheValueViews) {
         EXPECT_FALSE(services.invalidArea(window()).empty());
         float v = 0;
         switch (r.index) {
-        case paramThreshold: v = editor().state.faders[faderThreshold]->getValue(); break;
-        case paramAttack: v = editor().state.faders[faderAttack]->getValue(); break;
-        case paramHold: v = editor().state.faders[faderHold]->getValue(); break;
-        case paramRelease: v = editor().state.faders[faderRelease]->getValue(); break;
-        default: v = editor().state.faders[faderZoom]->getValue(); break;
+        case paramThreshold:
+            v = editor().state.faders[faderThreshold]->getValue();
+            break;
+        case paramAttack:
+            v = editor().state.faders[faderAttack]->getValue();
+            break;
+        case paramHold:
+            v = editor().state.faders[faderHold]->getValue();
+            break;
+        case paramRelease:
+            v = editor().state.faders[faderRelease]->getValue();
+            break;
+        default:
+            v = editor().state.faders[faderZoom]->getValue();
+            break;
         }
         EXPECT_EQ(v, r.fader) << "parameter " << r.index << " = " << r.value;
     }
@@ -399,7 +410,8 @@ TEST_F(GateEditorLife, PictureRequestsAndAnOpenEditorNeverDisturbEachOther) {
     // input: its stroke in the input pen from the zero row up to row 64.
     const int column = kWaveColumns - 2;
     auto shown = [&](int row) {
-        return Colour::fromWord(pixels[std::size_t(waveOnWindow.top + row) * kWindowWidth + waveOnWindow.left + column]);
+        return Colour::fromWord(
+            pixels[std::size_t(waveOnWindow.top + row) * kWindowWidth + waveOnWindow.left + column]);
     };
     EXPECT_EQ(shown(100), EditorSkin::inputPen);
     EXPECT_EQ(shown(64), EditorSkin::inputPen);

@@ -28,8 +28,7 @@ TEST(GraphShape, CornersFollowAttackHoldReleaseAndSoftgate) {
         {69, 600, 900, 0, {38, 7, 80, 189}},  // the largest settings run past the panel
         {0, 41, 82, 500, {22, 0, 5, 15}},     // release 82 ms is 10 pixels
         {0, 0, 20, 1000, {6, 0, 0, 2}},       // 0.033f is just below 0.033: 32, not 33 rows
-        {0, 0, 20, 992.1875f, {6, 0, 0, 2}},
-        {0, 0, 20, 30.3f, {38, 0, 0, 2}},     // 30.3 x 0.033f = 0.9999 rows
+        {0, 0, 20, 992.1875f, {6, 0, 0, 2}}, {0, 0, 20, 30.3f, {38, 0, 0, 2}},  // 30.3 x 0.033f = 0.9999 rows
     };
     for (const Case& c : cases) {
         const GraphShape g = graphShape(c.attack, c.hold, c.release, c.softgate);
@@ -71,13 +70,12 @@ TEST(ValueTexts, FormatsOfTheValueRowAndTheGateNumber) {
         const char* text;
     };
     const Case cases[] = {
-        {thresholdText, 10, "-10"}, {thresholdText, 1, "-1"},   {thresholdText, 60, "-60"},
-        {attackText, 5, "0.5"},     {attackText, 0, "0.0"},     {attackText, 10, " 1"},
-        {attackText, 69, "60"},     {attackText, 2.5f, "0.2"},  {attackText, 7.5f, "0.8"},
-        {timeText, 0, "  0"},       {timeText, 600, "600"},     {timeText, 2.5f, "  2"},
-        {timeText, 3.5f, "  4"},    {timeText, 1234, "1234"},
-        {gateNumberText, 0, "Gate 1"}, {gateNumberText, 8, "Gate 9"}, {gateNumberText, 9, "Gate 10"},
-        {gateNumberText, 127, "Gate 128"},
+        {thresholdText, 10, "-10"},    {thresholdText, 1, "-1"},       {thresholdText, 60, "-60"},
+        {attackText, 5, "0.5"},        {attackText, 0, "0.0"},         {attackText, 10, " 1"},
+        {attackText, 69, "60"},        {attackText, 2.5f, "0.2"},      {attackText, 7.5f, "0.8"},
+        {timeText, 0, "  0"},          {timeText, 600, "600"},         {timeText, 2.5f, "  2"},
+        {timeText, 3.5f, "  4"},       {timeText, 1234, "1234"},       {gateNumberText, 0, "Gate 1"},
+        {gateNumberText, 8, "Gate 9"}, {gateNumberText, 9, "Gate 10"}, {gateNumberText, 127, "Gate 128"},
     };
     for (const Case& c : cases) {
         char text[32];
@@ -211,8 +209,8 @@ TEST_F(GateViews, ReleaseCurveButtonShowsTheFaceOfTheCurve) {
         float curve;
         const Surface* face;  // null: the skin's own face
     };
-    for (const Case& c : {Case{0, nullptr}, Case{1, &skin->logFaceBitmap}, Case{2, &skin->softFaceBitmap},
-                          Case{7, nullptr}}) {
+    for (const Case& c :
+         {Case{0, nullptr}, Case{1, &skin->logFaceBitmap}, Case{2, &skin->softFaceBitmap}, Case{7, nullptr}}) {
         setParameter(paramReleaseCurve, c.curve);
         paintEditor(*effect, state, window.surface);
         for (int y = 0; y < 14; ++y)
@@ -231,8 +229,8 @@ TEST_F(GateViews, GateStateGapGrowsWithTheGain) {
         float gain;
         int first, last;  // rows of the gap; first > last: none
     };
-    for (const Case& c : {Case{0.0f, 1, 0}, Case{0.0078f, 1, 0}, Case{0.0078125f, 128, 128}, Case{0.5f, 65, 191},
-                          Case{1.0f, 1, 255}}) {
+    for (const Case& c :
+         {Case{0.0f, 1, 0}, Case{0.0078f, 1, 0}, Case{0.0078125f, 128, 128}, Case{0.5f, 65, 191}, Case{1.0f, 1, 255}}) {
         effect->engine.gateGain.store(c.gain);
         drawGateStateDisplay(*effect, state);
         state.compositeDC.clearClip();

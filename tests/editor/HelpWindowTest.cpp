@@ -27,8 +27,11 @@ std::vector<WrappedLine> wrap(const Font& font, int width) {
     std::vector<WrappedLine> out;
     for (const HelpBlock& b : helpBlocks) {
         int n = b.firstLine;
-        layoutText(b.text, width, true, false, [&](char c) { return font.textWidth(&c, 1); },
-                   [&](const TextLine& l) { out.push_back({n++, std::string(l.start, std::size_t(l.length)), l.width}); });
+        layoutText(
+            b.text, width, true, false, [&](char c) { return font.textWidth(&c, 1); },
+            [&](const TextLine& l) {
+                out.push_back({n++, std::string(l.start, std::size_t(l.length)), l.width});
+            });
     }
     return out;
 }
@@ -122,10 +125,10 @@ TEST_F(HelpWindowTest, ScrollRequestsMoveWithinZeroToEightySeven) {
         int to;
     };
     const Case cases[] = {
-        {85, scrollPageDown, 0, 87}, {3, scrollPageUp, 0, 0},      {0, scrollLineUp, 0, 0},
-        {10, scrollLineDown, 0, 11}, {10, scrollLineUp, 0, 9},     {10, scrollPageDown, 0, 18},
-        {10, scrollThumbTrack, 87, 87}, {10, scrollThumbTrack, 500, 87}, {10, scrollThumbTrack, -2147483647 - 1, 0},
-        {10, scrollThumbPosition, 40, 10}, {10, scrollEnd, 0, 10},  {10, scrollBottom, 0, 10},
+        {85, scrollPageDown, 0, 87},       {3, scrollPageUp, 0, 0},         {0, scrollLineUp, 0, 0},
+        {10, scrollLineDown, 0, 11},       {10, scrollLineUp, 0, 9},        {10, scrollPageDown, 0, 18},
+        {10, scrollThumbTrack, 87, 87},    {10, scrollThumbTrack, 500, 87}, {10, scrollThumbTrack, -2147483647 - 1, 0},
+        {10, scrollThumbPosition, 40, 10}, {10, scrollEnd, 0, 10},          {10, scrollBottom, 0, 10},
         {87, scrollLineDown, 0, 87},
     };
     for (const Case& c : cases) {

@@ -54,7 +54,8 @@ const HostAnswers::Gesture gestures[] = {
          const int row = HostAnswers::thresholdHandleRow(t);
          t.services.drag(t.window(), 30, row, 30, row + 40, keyLeftButton, 4);
      }},
-    {"softgate click", audioMasterAutomate, paramSoftgate, [](HostAnswers& t) { t.services.click(t.window(), 334, 14); }},
+    {"softgate click", audioMasterAutomate, paramSoftgate,
+     [](HostAnswers& t) { t.services.click(t.window(), 334, 14); }},
     {"curve button", audioMasterAutomate, paramReleaseCurve,
      [](HostAnswers& t) { t.services.click(t.window(), 140, 233); }},
     // before the trigger choice, which disables it

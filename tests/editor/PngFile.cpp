@@ -59,7 +59,8 @@ bool readPng(const char* path, Surface& s) {
         for (int y = 0; ok && y < h; ++y) {
             png_read_row(png, line.data(), nullptr);
             for (int x = 0; x < w; ++x)
-                s.row(y)[x] = Colour{line[3 * std::size_t(x)], line[3 * std::size_t(x) + 1], line[3 * std::size_t(x) + 2]}.word();
+                s.row(y)[x] =
+                    Colour{line[3 * std::size_t(x)], line[3 * std::size_t(x) + 1], line[3 * std::size_t(x) + 2]}.word();
         }
     } else {
         ok = false;

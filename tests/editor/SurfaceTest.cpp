@@ -67,7 +67,8 @@ TEST(Surface, CopyAndOrCombineChannelsBitwise) {
         std::uint32_t expected;
     };
     const std::uint32_t dst = 0x00F0CC0F, src = 0x003C55FF;
-    for (const Case& c : {Case{RasterOp::copy, src}, Case{RasterOp::bitAnd, dst & src}, Case{RasterOp::bitOr, dst | src}}) {
+    for (const Case& c :
+         {Case{RasterOp::copy, src}, Case{RasterOp::bitAnd, dst & src}, Case{RasterOp::bitOr, dst | src}}) {
         Surface a(2, 1), b(2, 1);
         a.row(0)[0] = a.row(0)[1] = dst;
         b.row(0)[0] = b.row(0)[1] = src;
@@ -95,7 +96,8 @@ TEST(Surface, CopyWithinOneSurfaceMovesThePictureInEitherDirection) {
     };
     // Split: column 2 excluded, so that each row is copied in two runs.
     for (bool split : {false, true})
-        for (const Case& c : {Case{0, 0, 1, 0}, Case{1, 0, 0, 0}, Case{0, 0, 0, 1}, Case{0, 1, 0, 0}, Case{1, 1, 0, 0}}) {
+        for (const Case& c :
+             {Case{0, 0, 1, 0}, Case{1, 0, 0, 0}, Case{0, 0, 0, 1}, Case{0, 1, 0, 0}, Case{1, 1, 0, 0}}) {
             Surface s(6, 5), original(6, 5);
             numberPixels(s);
             numberPixels(original);

@@ -49,8 +49,8 @@ TEST_F(Fonts, CellHeightIsTheRequestedHeightSplitLikeArial) {
 // the lower-case letters and the space); the glyphs are narrowed to it.
 TEST_F(Fonts, WidthIsTheAverageCharacterWidthAndNarrowsTheGlyphs) {
     const char* letters = "abcdefghijklmnopqrstuvwxyz ";
-    const int weights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20,
-                             56, 56, 17, 4, 49, 56, 71, 31, 10, 18, 3, 18, 2, 166};
+    const int weights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                             56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
     for (auto [font, width] : {std::pair{&value, 5}, std::pair{&unit, 4}}) {
         double sum = 0.0;
         for (int k = 0; k < 27; ++k)

@@ -18,15 +18,12 @@ TEST(WaveRows, PairsOfColumnValuesMapToRowsAroundTheZeroLine) {
         int top, bottom;
     };
     const Case cases[] = {
-        {0, 0, 1, 128, 128},               // silence: nothing to draw
-        {32768, -32768, 1, 0, 256},        // full scale fills the column at zoom 1
-        {16384, -16384, 1, 64, 192},
-        {2048, -2048, 16, 0, 256},         // 1/16 of full scale reaches the edges at zoom 16
-        {2047, -2047, 16, 1, 255},
-        {32768, -32768, 16, 0, 256},       // and anything beyond is cut there
-        {255, -255, 1, 128, 128},          // the division truncates towards zero
-        {256, -256, 1, 127, 129},
-        {100000, -3, 3, 0, 128},
+        {0, 0, 1, 128, 128},                                       // silence: nothing to draw
+        {32768, -32768, 1, 0, 256},                                // full scale fills the column at zoom 1
+        {16384, -16384, 1, 64, 192}, {2048, -2048, 16, 0, 256},    // 1/16 of full scale reaches the edges at zoom 16
+        {2047, -2047, 16, 1, 255},   {32768, -32768, 16, 0, 256},  // and anything beyond is cut there
+        {255, -255, 1, 128, 128},                                  // the division truncates towards zero
+        {256, -256, 1, 127, 129},    {100000, -3, 3, 0, 128},
     };
     for (const Case& c : cases) {
         const WaveStroke s = waveStroke(c.max, c.min, c.zoom);

@@ -20,10 +20,14 @@ TEST(ScrollBar, PressesAskForLinesPagesAndTheThumb) {
         int y;
         int request;
     };
-    const Case cases[] = {{0, scrollLineUp},          {16, scrollLineUp},
-                          {458, scrollLineDown},      {442, scrollLineDown},
-                          {thumb.top - 1, scrollPageUp}, {thumb.top, scrollThumbTrack},
-                          {thumb.bottom - 1, scrollThumbTrack}, {thumb.bottom, scrollPageDown}};
+    const Case cases[] = {{0, scrollLineUp},
+                          {16, scrollLineUp},
+                          {458, scrollLineDown},
+                          {442, scrollLineDown},
+                          {thumb.top - 1, scrollPageUp},
+                          {thumb.top, scrollThumbTrack},
+                          {thumb.bottom - 1, scrollThumbTrack},
+                          {thumb.bottom, scrollPageDown}};
     for (const Case& c : cases)
         EXPECT_EQ(bar.requestAt(8, c.y), c.request) << "row " << c.y;
     EXPECT_EQ(bar.requestAt(17, 200), -1);

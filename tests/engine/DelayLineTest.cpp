@@ -29,15 +29,34 @@ TEST(DelayLine, LengthFromLookAheadAndRateIsLimitedToTheRing) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Row rows[] = {
-        {0, 44100, 0},      {5, 44100, 220},     {10, 44100, 441},   {5, 48000, 240},  {10, 48000, 480},
-        {10, 96000, 960},   {5, 192000, 960},    {10, 192000, 1920}, {7, 44100, 308},  {10, 22050, 220},
-        {10, 204700, 2047}, {10, 204799, 2047},  // the longest delay that fits, and just below the next frame
+        {0, 44100, 0},
+        {5, 44100, 220},
+        {10, 44100, 441},
+        {5, 48000, 240},
+        {10, 48000, 480},
+        {10, 96000, 960},
+        {5, 192000, 960},
+        {10, 192000, 1920},
+        {7, 44100, 308},
+        {10, 22050, 220},
+        {10, 204700, 2047},
+        {10, 204799, 2047},  // the longest delay that fits, and just below the next frame
         // Delays the ring cannot hold are limited to its longest, 2047 frames.
-        {10, 204800, 2047}, {10, 250000, 2047},  {10, 384000, 2047}, {47, 44100, 2047}, {3000, 44100, 2047},
-        {4294967295u, 44100, 2047},              {16777217, 44100, 2047},               {10, inf, 2047},
+        {10, 204800, 2047},
+        {10, 250000, 2047},
+        {10, 384000, 2047},
+        {47, 44100, 2047},
+        {3000, 44100, 2047},
+        {4294967295u, 44100, 2047},
+        {16777217, 44100, 2047},
+        {10, inf, 2047},
         {4294967295u, 3.4e38f, 2047},
         // No delay for what is not a length.
-        {1, -44100, 0},     {0, nan, 0},         {10, nan, 0},       {10, -inf, 0},    {10, 0, 0},
+        {1, -44100, 0},
+        {0, nan, 0},
+        {10, nan, 0},
+        {10, -inf, 0},
+        {10, 0, 0},
         {10, 1e-30f, 0},
     };
     for (const Row& r : rows)
@@ -50,7 +69,7 @@ TEST(DelayLine, AnImpulseComesOutDelayedByTheLookAhead) {
         float rate;
         std::size_t at;
     };
-    const Row rows[] = {{0, 44100, 0},     {5, 44100, 220}, {10, 44100, 441},
+    const Row rows[] = {{0, 44100, 0},    {5, 44100, 220}, {10, 44100, 441},
                         {10, 96000, 960}, {7, 48000, 336}, {10, 384000, 2047}};
     for (const Row& r : rows) {
         SyncMatrix sync{};

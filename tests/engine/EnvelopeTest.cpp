@@ -27,12 +27,12 @@ TEST(Envelope, AttackReachesFullGainOnTheExpectedSample) {
         int sample;  // counted from the trigger sample, which is the first
     };
     const Row rows[] = {
-        {0, 0.0f, 1},    // no attack: full gain on the trigger sample
-        {5, 0.0f, 23},   // 0.5 ms: 22.05 samples, rounded up
-        {10, 0.0f, 45},  // code 10 is 1 ms
-        {11, 0.0f, 89},  // 2 ms
-        {15, 0.0f, 265}, // 6 ms: 264.6 samples
-        {10, 0.4f, 27},  // from 0.4 in Release: 0.6 x 44.1 = 26.46
+        {0, 0.0f, 1},     // no attack: full gain on the trigger sample
+        {5, 0.0f, 23},    // 0.5 ms: 22.05 samples, rounded up
+        {10, 0.0f, 45},   // code 10 is 1 ms
+        {11, 0.0f, 89},   // 2 ms
+        {15, 0.0f, 265},  // 6 ms: 264.6 samples
+        {10, 0.4f, 27},   // from 0.4 in Release: 0.6 x 44.1 = 26.46
     };
     for (const Row& r : rows) {
         EnvelopeProbe p;
@@ -57,9 +57,16 @@ TEST(Envelope, HoldLengthIsTruncatedFromHoldTimes44Point1PlusOne) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Row rows[] = {
-        {0, 1}, {10, 441}, {20, 882}, {140, 6174},
+        {0, 1},
+        {10, 441},
+        {20, 882},
+        {140, 6174},
         // out of range: saturated, NaN gives the shortest hold
-        {1e30f, INT32_MAX}, {inf, INT32_MAX}, {-1e30f, INT32_MIN}, {-inf, INT32_MIN}, {nan, 0},
+        {1e30f, INT32_MAX},
+        {inf, INT32_MAX},
+        {-1e30f, INT32_MIN},
+        {-inf, INT32_MIN},
+        {nan, 0},
     };
     for (const Row& r : rows) {
         EnvelopeProbe p;
@@ -93,7 +100,9 @@ TEST(Envelope, ReleasesEndOnTheirExpectedStep) {
         float gainBeforeLast;  // < 0: not checked
     };
     const Row rows[] = {
-        {0, 10, 441, -1}, {1, 10, 438, -1}, {2, 10, 431, -1},
+        {0, 10, 441, -1},
+        {1, 10, 438, -1},
+        {2, 10, 431, -1},
         {1, 2, 77, 0.033f},  // Y = 88.2: the position passes Y before the curve reaches the floor
     };
     for (const Row& r : rows) {

@@ -26,8 +26,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 class Rng {
 public:
     explicit Rng(std::uint64_t seed) : state_(seed | 1) {}
-    std::uint64_t bits()
-    {
+    std::uint64_t bits() {
         state_ ^= state_ >> 12;
         state_ ^= state_ << 25;
         state_ ^= state_ >> 27;
@@ -39,8 +38,7 @@ public:
     double logUniform(double lo, double hi) { return std::exp(uniform(std::log(lo), std::log(hi))); }
     // A random double in [2^e, 2^(e+1)), -1074 <= e <= 1023; below 2^-1022
     // these are subnormals with e + 1075 significant bits.
-    double inBinade(int e)
-    {
+    double inBinade(int e) {
         const std::uint64_t mant = bits() & 0x000fffffffffffffull;
         if (e < -1022) {
             const int lead = e + 1074;  // position of the leading bit
@@ -55,14 +53,14 @@ private:
 
 // Error of got against ref, in units of the last place of ref rounded to
 // double. Infinite or overflowing references need an exact match.
-double ulpError(double got, long double ref)
-{
+double ulpError(double got, long double ref) {
     const double rounded = double(ref);
-    if (std::isinf(rounded)) return got == rounded ? 0.0 : kInf;
-    if (std::isnan(got)) return kInf;
+    if (std::isinf(rounded))
+        return got == rounded ? 0.0 : kInf;
+    if (std::isnan(got))
+        return kInf;
     const double mag = std::fabs(rounded);
-    const long double ulp =
-        mag < DBL_MIN ? 0x1p-1074L : std::ldexp(1.0L, std::ilogb(mag) - 52);
+    const long double ulp = mag < DBL_MIN ? 0x1p-1074L : std::ldexp(1.0L, std::ilogb(mag) - 52);
     return double(std::fabs((long double)got - ref) / ulp);
 }
 
@@ -73,8 +71,7 @@ struct Measure {
     long notRounded = 0;
     long total = 0;
 
-    void add(double got, long double ref, double a, double b = 0.0)
-    {
+    void add(double got, long double ref, double a, double b = 0.0) {
         const double err = ulpError(got, ref);
         if (!(err <= maxUlp)) {
             maxUlp = err;
@@ -85,8 +82,7 @@ struct Measure {
             ++notRounded;
         ++total;
     }
-    void merge(const Measure& m)
-    {
+    void merge(const Measure& m) {
         if (!(m.maxUlp <= maxUlp)) {
             maxUlp = m.maxUlp;
             worstA = m.worstA;
@@ -95,14 +91,13 @@ struct Measure {
         notRounded += m.notRounded;
         total += m.total;
     }
-    void print(const char* function, const char* range, bool binary = false) const
-    {
+    void print(const char* function, const char* range, bool binary = false) const {
         if (binary)
             std::printf("[ accuracy ] %-10s %-34s max %.4f ulp at (%a, %a), %.4f%% not correctly rounded of %ld\n",
-                function, range, maxUlp, worstA, worstB, 100.0 * double(notRounded) / double(total), total);
+                        function, range, maxUlp, worstA, worstB, 100.0 * double(notRounded) / double(total), total);
         else
-            std::printf("[ accuracy ] %-10s %-34s max %.4f ulp at %a, %.4f%% not correctly rounded of %ld\n",
-                function, range, maxUlp, worstA, 100.0 * double(notRounded) / double(total), total);
+            std::printf("[ accuracy ] %-10s %-34s max %.4f ulp at %a, %.4f%% not correctly rounded of %ld\n", function,
+                        range, maxUlp, worstA, 100.0 * double(notRounded) / double(total), total);
     }
 };
 
@@ -113,8 +108,7 @@ struct UnaryRange {
 };
 
 template <class F, class Ref>
-void checkUnary(const char* function, F f, Ref ref, const std::vector<UnaryRange>& ranges)
-{
+void checkUnary(const char* function, F f, Ref ref, const std::vector<UnaryRange>& ranges) {
     Measure all;
     std::uint64_t seed = 1;
     for (const UnaryRange& r : ranges) {
@@ -133,39 +127,30 @@ void checkUnary(const char* function, F f, Ref ref, const std::vector<UnaryRange
 
 // ---- log10 ----------------------------------------------------------------
 
-TEST(ExactLog10, WithinOneUlpEverywhere)
-{
+TEST(ExactLog10, WithinOneUlpEverywhere) {
     const std::vector<UnaryRange> ranges = {
         {"release positions [1, 101)", 300000, [](Rng& g) { return g.uniform(1.0, 101.0); }},
         {"near 1 (0.99, 1.01)", 200000, [](Rng& g) { return g.uniform(0.99, 1.01); }},
         {"within 2^-30 of 1", 50000, [](Rng& g) { return 1.0 + g.uniform(-0x1p-30, 0x1p-30); }},
-        {"every binade, subnormals too", 2098 * 80,
-            [](Rng& g) { return g.inBinade(int(g.bits() % 2098) - 1074); }},
+        {"every binade, subnormals too", 2098 * 80, [](Rng& g) { return g.inBinade(int(g.bits() % 2098) - 1074); }},
         {"around powers of ten 1e-30..1e30", 100000,
-            [](Rng& g) {
-                const double p = std::pow(10.0, double(int(g.bits() % 61) - 30));
-                return p * (1.0 + g.uniform(-1e-6, 1e-6));
-            }},
+         [](Rng& g) {
+             const double p = std::pow(10.0, double(int(g.bits() % 61) - 30));
+             return p * (1.0 + g.uniform(-1e-6, 1e-6));
+         }},
     };
-    checkUnary("exactLog10", exactLog10, [](long double x) { return std::log10(x); }, ranges);
+    checkUnary(
+        "exactLog10", exactLog10, [](long double x) { return std::log10(x); }, ranges);
 }
 
-TEST(ExactLog10, SpecialValues)
-{
+TEST(ExactLog10, SpecialValues) {
     struct Case {
         double x;
         double expected;
     };
     const Case cases[] = {
-        {0.0, -kInf},
-        {-0.0, -kInf},
-        {kInf, kInf},
-        {-kInf, kNaN},
-        {-1.0, kNaN},
-        {-0x1p-1074, kNaN},
-        {kNaN, kNaN},
-        {-kNaN, kNaN},
-        {1.0, 0.0},
+        {0.0, -kInf},       {-0.0, -kInf}, {kInf, kInf},  {-kInf, kNaN}, {-1.0, kNaN},
+        {-0x1p-1074, kNaN}, {kNaN, kNaN},  {-kNaN, kNaN}, {1.0, 0.0},
     };
     for (const Case& c : cases) {
         const double got = exactLog10(c.x);
@@ -178,8 +163,7 @@ TEST(ExactLog10, SpecialValues)
     }
 }
 
-TEST(ExactLog10, ExactPowersOfTenGiveExactIntegers)
-{
+TEST(ExactLog10, ExactPowersOfTenGiveExactIntegers) {
     double p = 1.0;  // 10^k is exact in a double for k <= 22
     for (int k = 0; k <= 22; ++k, p *= 10.0)
         EXPECT_EQ(exactLog10(p), double(k)) << "k = " << k;
@@ -188,45 +172,42 @@ TEST(ExactLog10, ExactPowersOfTenGiveExactIntegers)
 // ---- sin and cos ------------------------------------------------------------
 
 // The doubles nearest to multiples of pi/2 lose the most bits in reduction.
-double nearMultipleOfHalfPi(Rng& g)
-{
+double nearMultipleOfHalfPi(Rng& g) {
     const long double halfPi = 1.5707963267948966192313216916397514L;
     const double k = double(1 + g.bits() % (1u << 20));
     return double(k * halfPi) * (g.bits() & 1 ? 1.0 : -1.0);
 }
 
-const std::vector<UnaryRange>& trigRanges()
-{
+const std::vector<UnaryRange>& trigRanges() {
     static const std::vector<UnaryRange> ranges = {
         {"filter frequencies (0, 10)", 300000, [](Rng& g) { return g.uniform(0.0, 10.0); }},
         {"[-1e5, 1e5]", 200000, [](Rng& g) { return g.uniform(-1e5, 1e5); }},
         {"2^-30 .. pi/4", 50000, [](Rng& g) { return g.logUniform(0x1p-30, 0.785); }},
         {"near multiples of pi/2 below 2^21", 50000, nearMultipleOfHalfPi},
         {"every binade, subnormals too", 2098 * 40,
-            [](Rng& g) {
-                const double x = g.inBinade(int(g.bits() % 2098) - 1074);
-                return g.bits() & 1 ? -x : x;
-            }},
+         [](Rng& g) {
+             const double x = g.inBinade(int(g.bits() % 2098) - 1074);
+             return g.bits() & 1 ? -x : x;
+         }},
     };
     return ranges;
 }
 
-TEST(ExactSinCos, SinWithinOneUlp)
-{
-    checkUnary("exactSin", exactSin, [](long double x) { return std::sin(x); }, trigRanges());
+TEST(ExactSinCos, SinWithinOneUlp) {
+    checkUnary(
+        "exactSin", exactSin, [](long double x) { return std::sin(x); }, trigRanges());
 }
 
-TEST(ExactSinCos, CosWithinOneUlp)
-{
-    checkUnary("exactCos", exactCos, [](long double x) { return std::cos(x); }, trigRanges());
+TEST(ExactSinCos, CosWithinOneUlp) {
+    checkUnary(
+        "exactCos", exactCos, [](long double x) { return std::cos(x); }, trigRanges());
 }
 
 // Arguments hard for argument reduction, with their correctly rounded sines
 // and cosines computed in 4000-bit arithmetic: the double closest to a
 // multiple of pi/2 (6381956970095103 * 2^797, remainder 2^-60.9), the largest
 // double, the doubles nearest pi, 2 pi and 2^19 pi, and large integers.
-TEST(ExactSinCos, HardReductionCases)
-{
+TEST(ExactSinCos, HardReductionCases) {
     struct Case {
         double x;
         double sin;
@@ -249,8 +230,7 @@ TEST(ExactSinCos, HardReductionCases)
     }
 }
 
-TEST(ExactSinCos, SymmetryIsExact)
-{
+TEST(ExactSinCos, SymmetryIsExact) {
     Rng g(77);
     for (int i = 0; i < 20000; ++i) {
         const double x = i % 2 ? g.uniform(0.0, 20.0) : g.inBinade(int(g.bits() % 2098) - 1074);
@@ -259,8 +239,7 @@ TEST(ExactSinCos, SymmetryIsExact)
     }
 }
 
-TEST(ExactSinCos, SpecialValues)
-{
+TEST(ExactSinCos, SpecialValues) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(exactSin(0.0)), std::bit_cast<std::uint64_t>(0.0));
     EXPECT_EQ(std::bit_cast<std::uint64_t>(exactSin(-0.0)), std::bit_cast<std::uint64_t>(-0.0));
     EXPECT_EQ(exactCos(0.0), 1.0);
@@ -281,40 +260,43 @@ struct BinaryRange {
     void (*draw)(Rng&, double&, double&);
 };
 
-TEST(ExactPow, WithinOneUlp)
-{
+TEST(ExactPow, WithinOneUlp) {
     const std::vector<BinaryRange> ranges = {
-        {"10^y, y in [-10, 10]", 300000, [](Rng& g, double& x, double& y) { x = 10.0; y = g.uniform(-10.0, 10.0); }},
+        {"10^y, y in [-10, 10]", 300000,
+         [](Rng& g, double& x, double& y) {
+             x = 10.0;
+             y = g.uniform(-10.0, 10.0);
+         }},
         {"10^((90 - t) / 20), float t in [1, 60]", 100000,
-            [](Rng& g, double& x, double& y) {
-                x = 10.0;
-                y = (90.0 - double(float(g.uniform(1.0, 60.0)))) / 20.0;
-            }},
+         [](Rng& g, double& x, double& y) {
+             x = 10.0;
+             y = (90.0 - double(float(g.uniform(1.0, 60.0)))) / 20.0;
+         }},
         {"10^y near overflow and underflow", 50000,
-            [](Rng& g, double& x, double& y) {
-                x = 10.0;
-                y = g.bits() & 1 ? g.uniform(300.0, 308.3) : g.uniform(-323.5, -300.0);
-            }},
+         [](Rng& g, double& x, double& y) {
+             x = 10.0;
+             y = g.bits() & 1 ? g.uniform(300.0, 308.3) : g.uniform(-323.5, -300.0);
+         }},
         {"x in [0.01, 100], y in [-50, 50]", 200000,
-            [](Rng& g, double& x, double& y) {
-                x = g.logUniform(0.01, 100.0);
-                y = g.uniform(-50.0, 50.0);
-            }},
+         [](Rng& g, double& x, double& y) {
+             x = g.logUniform(0.01, 100.0);
+             y = g.uniform(-50.0, 50.0);
+         }},
         {"x near 1, |y log x| up to 700", 100000,
-            [](Rng& g, double& x, double& y) {
-                x = 1.0 + (g.bits() & 1 ? 1.0 : -1.0) * g.logUniform(0x1p-45, 0x1p-4);
-                y = g.uniform(-700.0, 700.0) / std::log(x);
-            }},
+         [](Rng& g, double& x, double& y) {
+             x = 1.0 + (g.bits() & 1 ? 1.0 : -1.0) * g.logUniform(0x1p-45, 0x1p-4);
+             y = g.uniform(-700.0, 700.0) / std::log(x);
+         }},
         {"any positive x, |y log x| up to 745", 150000,
-            [](Rng& g, double& x, double& y) {
-                x = g.inBinade(int(g.bits() % 2098) - 1074);
-                y = g.uniform(-745.0, 709.0) / std::log(x);
-            }},
+         [](Rng& g, double& x, double& y) {
+             x = g.inBinade(int(g.bits() % 2098) - 1074);
+             y = g.uniform(-745.0, 709.0) / std::log(x);
+         }},
         {"negative x, integer y", 50000,
-            [](Rng& g, double& x, double& y) {
-                x = -g.logUniform(0.1, 10.0);
-                y = double(int(g.bits() % 201) - 100);
-            }},
+         [](Rng& g, double& x, double& y) {
+             x = -g.logUniform(0.1, 10.0);
+             y = double(int(g.bits() % 201) - 100);
+         }},
     };
     Measure all;
     std::uint64_t seed = 1;
@@ -333,8 +315,7 @@ TEST(ExactPow, WithinOneUlp)
     all.print("exactPow", "all of the above", true);
 }
 
-TEST(ExactPow, ExactResultsAreExact)
-{
+TEST(ExactPow, ExactResultsAreExact) {
     double p = 1.0;
     for (int k = 0; k <= 22; ++k, p *= 10.0)
         EXPECT_EQ(exactPow(10.0, double(k)), p) << "k = " << k;
@@ -347,33 +328,84 @@ TEST(ExactPow, ExactResultsAreExact)
     }
 }
 
-TEST(ExactPow, SpecialValues)
-{
+TEST(ExactPow, SpecialValues) {
     struct Case {
         double x, y, expected;
     };
     const Case cases[] = {
         // x^0 = 1 and 1^y = 1, even for NaN.
-        {kNaN, 0.0, 1.0}, {kNaN, -0.0, 1.0}, {kInf, 0.0, 1.0}, {-kInf, -0.0, 1.0}, {0.0, 0.0, 1.0}, {-2.0, 0.0, 1.0},
-        {1.0, kNaN, 1.0}, {1.0, kInf, 1.0}, {1.0, -kInf, 1.0}, {1.0, -3.5, 1.0},
-        {kNaN, 2.0, kNaN}, {2.0, kNaN, kNaN}, {-1.0, kNaN, kNaN},
+        {kNaN, 0.0, 1.0},
+        {kNaN, -0.0, 1.0},
+        {kInf, 0.0, 1.0},
+        {-kInf, -0.0, 1.0},
+        {0.0, 0.0, 1.0},
+        {-2.0, 0.0, 1.0},
+        {1.0, kNaN, 1.0},
+        {1.0, kInf, 1.0},
+        {1.0, -kInf, 1.0},
+        {1.0, -3.5, 1.0},
+        {kNaN, 2.0, kNaN},
+        {2.0, kNaN, kNaN},
+        {-1.0, kNaN, kNaN},
         // Zero base.
-        {0.0, -3.0, kInf}, {-0.0, -3.0, -kInf}, {-0.0, -2.0, kInf}, {-0.0, -0.5, kInf}, {0.0, -kInf, kInf}, {-0.0, -kInf, kInf},
-        {0.0, 3.0, 0.0}, {-0.0, 3.0, -0.0}, {-0.0, 2.0, 0.0}, {-0.0, 0.5, 0.0}, {-0.0, kInf, 0.0}, {0.0, 0x1p60, 0.0},
+        {0.0, -3.0, kInf},
+        {-0.0, -3.0, -kInf},
+        {-0.0, -2.0, kInf},
+        {-0.0, -0.5, kInf},
+        {0.0, -kInf, kInf},
+        {-0.0, -kInf, kInf},
+        {0.0, 3.0, 0.0},
+        {-0.0, 3.0, -0.0},
+        {-0.0, 2.0, 0.0},
+        {-0.0, 0.5, 0.0},
+        {-0.0, kInf, 0.0},
+        {0.0, 0x1p60, 0.0},
         // Infinite exponent.
-        {-1.0, kInf, 1.0}, {-1.0, -kInf, 1.0},
-        {0.5, -kInf, kInf}, {-0.5, -kInf, kInf}, {2.0, -kInf, 0.0}, {-2.0, -kInf, 0.0},
-        {0.5, kInf, 0.0}, {-0.5, kInf, 0.0}, {2.0, kInf, kInf}, {-2.0, kInf, kInf},
+        {-1.0, kInf, 1.0},
+        {-1.0, -kInf, 1.0},
+        {0.5, -kInf, kInf},
+        {-0.5, -kInf, kInf},
+        {2.0, -kInf, 0.0},
+        {-2.0, -kInf, 0.0},
+        {0.5, kInf, 0.0},
+        {-0.5, kInf, 0.0},
+        {2.0, kInf, kInf},
+        {-2.0, kInf, kInf},
         // Infinite base.
-        {-kInf, -3.0, -0.0}, {-kInf, -2.0, 0.0}, {-kInf, -0.5, 0.0}, {-kInf, 3.0, -kInf}, {-kInf, 2.0, kInf}, {-kInf, 0.5, kInf},
-        {kInf, -1.0, 0.0}, {kInf, 0.5, kInf}, {kInf, 0x1p-1074, kInf},
+        {-kInf, -3.0, -0.0},
+        {-kInf, -2.0, 0.0},
+        {-kInf, -0.5, 0.0},
+        {-kInf, 3.0, -kInf},
+        {-kInf, 2.0, kInf},
+        {-kInf, 0.5, kInf},
+        {kInf, -1.0, 0.0},
+        {kInf, 0.5, kInf},
+        {kInf, 0x1p-1074, kInf},
         // Negative base: integer exponents only, sign from parity.
-        {-2.0, 0.5, kNaN}, {-8.0, 1.0 / 3.0, kNaN}, {-2.0, 3.0, -8.0}, {-2.0, 2.0, 4.0}, {-2.0, -1.0, -0.5},
-        {-1.0, 0x1p53, 1.0}, {-1.0, 0x1p53 + 2.0, 1.0}, {-1.0, 0x1p52 + 1.0, -1.0}, {-1.0, 1e300, 1.0},
+        {-2.0, 0.5, kNaN},
+        {-8.0, 1.0 / 3.0, kNaN},
+        {-2.0, 3.0, -8.0},
+        {-2.0, 2.0, 4.0},
+        {-2.0, -1.0, -0.5},
+        {-1.0, 0x1p53, 1.0},
+        {-1.0, 0x1p53 + 2.0, 1.0},
+        {-1.0, 0x1p52 + 1.0, -1.0},
+        {-1.0, 1e300, 1.0},
         // Overflow and underflow keep the sign of odd powers.
-        {10.0, 309.0, kInf}, {10.0, -400.0, 0.0}, {-10.0, 309.0, -kInf}, {-10.0, -401.0, -0.0}, {-10.0, 310.0, kInf},
-        {2.0, 1e300, kInf}, {0.5, 1e300, 0.0}, {2.0, -1e300, 0.0}, {1.0000001, 1e300, kInf}, {0.9999999, 1e300, 0.0},
-        {2.0, 1024.0, kInf}, {2.0, -1075.0, 0.0}, {0x1p-1074, 0.5, 0x1p-537}, {0x1p-1074, -1.0, kInf},
+        {10.0, 309.0, kInf},
+        {10.0, -400.0, 0.0},
+        {-10.0, 309.0, -kInf},
+        {-10.0, -401.0, -0.0},
+        {-10.0, 310.0, kInf},
+        {2.0, 1e300, kInf},
+        {0.5, 1e300, 0.0},
+        {2.0, -1e300, 0.0},
+        {1.0000001, 1e300, kInf},
+        {0.9999999, 1e300, 0.0},
+        {2.0, 1024.0, kInf},
+        {2.0, -1075.0, 0.0},
+        {0x1p-1074, 0.5, 0x1p-537},
+        {0x1p-1074, -1.0, kInf},
     };
     for (const Case& c : cases) {
         const double got = exactPow(c.x, c.y);

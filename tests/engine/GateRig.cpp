@@ -10,9 +10,9 @@ BlockSettings programSettings(int program, float gate, float sampleRate, std::ui
         float threshold, attack, hold, release, softgate, curve, filter;
     };
     static const Row rows[9] = {
-        {15, 69, 20, 700, 0, 2, 0},  {28, 1, 140, 20, 0, 1, 2}, {33, 2, 80, 80, 0, 1, 3},
-        {25, 1, 220, 880, 0, 0, 0},  {20, 1, 140, 20, 500, 1, 0}, {15, 69, 20, 700, 0, 2, 0},
-        {15, 69, 20, 700, 0, 2, 0},  {15, 69, 20, 700, 0, 2, 0}, {15, 69, 20, 700, 0, 2, 0},
+        {15, 69, 20, 700, 0, 2, 0}, {28, 1, 140, 20, 0, 1, 2},   {33, 2, 80, 80, 0, 1, 3},
+        {25, 1, 220, 880, 0, 0, 0}, {20, 1, 140, 20, 500, 1, 0}, {15, 69, 20, 700, 0, 2, 0},
+        {15, 69, 20, 700, 0, 2, 0}, {15, 69, 20, 700, 0, 2, 0},  {15, 69, 20, 700, 0, 2, 0},
     };
     const Row& r = rows[program];
     return BlockSettings{
@@ -117,8 +117,8 @@ Stereo sine(std::size_t frames, double frequency, float sampleRate, float amplit
     return s;
 }
 
-void Instance::run(const BlockSettings& settings, SyncMatrix& sync, const Stereo& in, Stereo& out,
-                   std::size_t first, std::int32_t frames, OutputMode mode) {
+void Instance::run(const BlockSettings& settings, SyncMatrix& sync, const Stereo& in, Stereo& out, std::size_t first,
+                   std::int32_t frames, OutputMode mode) {
     float* inputs[2] = {const_cast<float*>(in.left.data()) + first, const_cast<float*>(in.right.data()) + first};
     float* outputs[2] = {out.left.data() + first, out.right.data() + first};
     runGateBlock(*state, settings, sync, inputs, outputs, frames, mode);

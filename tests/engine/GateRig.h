@@ -12,8 +12,7 @@
 
 // Working values of factory program 0..8 (as the table lists them, trigger
 // source and gate number both set to `gate`), at a sample rate and look-ahead.
-BlockSettings programSettings(int program, float gate = 0.0f, float sampleRate = 44100.0f,
-                              std::uint32_t lookAhead = 0);
+BlockSettings programSettings(int program, float gate = 0.0f, float sampleRate = 44100.0f, std::uint32_t lookAhead = 0);
 
 // A plain starting point for hand-made cases: gate 0, internal trigger, no
 // filter, threshold amplitude 0.5, attack code 0, hold 0, release 20 ms

@@ -89,8 +89,8 @@ TEST(OutsideWrites, EngineKeepsTheReferencesBits) {
         s.triggerFilter = 0;
         // silences long enough for releases to end
         const std::size_t longGap = std::size_t((s.hold + s.release) * 44.1f) + 3000;
-        const Stereo in = signedZeroDrums(std::max({std::size_t(200000), 12 * longGap, 100 * std::size_t(c.block)}), std::uint32_t(c.program * 31 + c.block),
-                                          longGap);
+        const Stereo in = signedZeroDrums(std::max({std::size_t(200000), 12 * longGap, 100 * std::size_t(c.block)}),
+                                          std::uint32_t(c.program * 31 + c.block), longGap);
         Stereo outEngine(in.frames()), outReference(in.frames());
         auto engine = std::make_unique<GateEngineState>();
         auto reference = std::make_unique<RefState>();

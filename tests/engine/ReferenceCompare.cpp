@@ -51,8 +51,8 @@ std::string outputDifference(const Stereo& a, const Stereo& b) {
     for (std::size_t i = 0; i < a.frames(); ++i)
         if (bitsOf(a.left[i]) != bitsOf(b.left[i]) || bitsOf(a.right[i]) != bitsOf(b.right[i])) {
             std::ostringstream d;
-            d << "output frame " << i << ": engine (" << a.left[i] << ", " << a.right[i] << ") reference ("
-              << b.left[i] << ", " << b.right[i] << ")";
+            d << "output frame " << i << ": engine (" << a.left[i] << ", " << a.right[i] << ") reference (" << b.left[i]
+              << ", " << b.right[i] << ")";
             return d.str();
         }
     return "";

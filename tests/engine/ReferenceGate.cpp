@@ -34,12 +34,16 @@ Filter makeFilter(float filterValue, float fs) {
         return f;
     float centre = 0;
     double q = 0;
-    if (f.type == 1) centre = 14000, q = 0.9;
-    if (f.type == 2) centre = 900, q = 1.8;
-    if (f.type == 3) centre = 50, q = 1.2;
-    if (f.type == 4) centre = 1000, q = 0.01;
+    if (f.type == 1)
+        centre = 14000, q = 0.9;
+    if (f.type == 2)
+        centre = 900, q = 1.8;
+    if (f.type == 3)
+        centre = 50, q = 1.2;
+    if (f.type == 4)
+        centre = 1000, q = 0.01;
     float w0 = 6.2831855f / fs;  // rounded to float
-    w0 = w0 * centre;             // rounded to float
+    w0 = w0 * centre;            // rounded to float
     double sn = exactSin(w0);
     double cs = exactCos(w0);
     float alpha = float(sn / (2 * q));
@@ -86,12 +90,12 @@ Constants makeConstants(const BlockSettings& p) {
 }
 
 struct Selection {
-    int source;     // 0..16, or -1 for a value outside 0..16
-    int gate;       // 0..15, or -1 for a number outside them
+    int source;  // 0..16, or -1 for a value outside 0..16
+    int gate;    // 0..15, or -1 for a number outside them
     int row;
     bool internal;
     bool forcedFloor;
-    int highest;    // highestUsedGate brought into 0..15
+    int highest;  // highestUsedGate brought into 0..15
 };
 
 int truncatedOr(float v, int lo, int hi) {

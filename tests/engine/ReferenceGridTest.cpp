@@ -92,10 +92,18 @@ Stereo makeSignal(Signal kind, std::size_t frames, std::uint32_t seed, std::size
         const float inf = std::numeric_limits<float>::infinity();
         for (std::size_t i = 1000; i < frames; i += 20000 + rnd.next() % 30000) {
             switch (rnd.next() % 4) {
-            case 0: s.left[i] = nan; break;
-            case 1: s.right[i] = -nan; break;
-            case 2: s.left[i] = s.right[i] = nan; break;
-            default: s.right[i] = i % 2 ? inf : -inf; break;
+            case 0:
+                s.left[i] = nan;
+                break;
+            case 1:
+                s.right[i] = -nan;
+                break;
+            case 2:
+                s.left[i] = s.right[i] = nan;
+                break;
+            default:
+                s.right[i] = i % 2 ? inf : -inf;
+                break;
             }
         }
     }
@@ -127,11 +135,21 @@ struct MidReleaseAutomation {
         moved[which] = !moved[which];
         const bool on = moved[which];
         switch (which) {
-        case 0: s.release = on ? base.release * 0.6f + 5.0f : base.release; break;
-        case 1: s.releaseCurve = on ? std::fmod(base.releaseCurve + 1.0f, 3.0f) : base.releaseCurve; break;
-        case 2: s.softgate = on ? (base.softgate > 0 ? 125.0f : 250.0f) : base.softgate; break;
-        case 3: s.triggerFilter = on ? std::fmod(base.triggerFilter + 2.0f, 4.0f) : base.triggerFilter; break;
-        default: s.hold = on ? base.hold + 35.0f : base.hold; break;
+        case 0:
+            s.release = on ? base.release * 0.6f + 5.0f : base.release;
+            break;
+        case 1:
+            s.releaseCurve = on ? std::fmod(base.releaseCurve + 1.0f, 3.0f) : base.releaseCurve;
+            break;
+        case 2:
+            s.softgate = on ? (base.softgate > 0 ? 125.0f : 250.0f) : base.softgate;
+            break;
+        case 3:
+            s.triggerFilter = on ? std::fmod(base.triggerFilter + 2.0f, 4.0f) : base.triggerFilter;
+            break;
+        default:
+            s.hold = on ? base.hold + 35.0f : base.hold;
+            break;
         }
     }
 };

@@ -26,7 +26,7 @@ struct Scenario {
     std::vector<std::int32_t> blockSizes;  // used in turn, over and over
     OutputMode mode = OutputMode::replace;
     Between between = nullptr;
-    bool gates = true;  // the signal must open and close the envelope
+    bool gates = true;                             // the signal must open and close the envelope
     std::function<void(Stereo&)> spoil = nullptr;  // puts NaN and infinite samples into the input
 };
 
@@ -150,7 +150,8 @@ std::vector<Scenario> scenarios() {
             BlockSettings s = programSettings(1, 0, rate, 10);
             s.triggerFilter = filter;
             s.thresholdAmplitude = thresholdToAmplitude(36);
-            Scenario sc = with("rate " + std::to_string(int(rate)) + " filter " + std::to_string(int(filter)), s, {443});
+            Scenario sc = with("rate " + std::to_string(int(rate)) + " filter " + std::to_string(int(filter)), s,
+                               {443});
             // 14 kHz lies above the Nyquist frequency of 22.05 kHz: the filter is
             // unstable, its memory overflows and restarts from zero again and
             // again, and the infinite peaks hold the gate open.
@@ -226,7 +227,9 @@ std::vector<Scenario> scenarios() {
     }
     {
         Scenario sc = with("source none on some blocks", programSettings(1), {441});
-        sc.between = [](int block, BlockSettings& s, bool&) { s.triggerSource = block % 5 == 2 ? float(kTriggerSourceNone) : 0.0f; };
+        sc.between = [](int block, BlockSettings& s, bool&) {
+            s.triggerSource = block % 5 == 2 ? float(kTriggerSourceNone) : 0.0f;
+        };
         all.push_back(sc);
     }
     {
@@ -262,14 +265,34 @@ std::vector<Scenario> scenarios() {
         sc.gates = false;
         sc.between = [nan, inf](int block, BlockSettings& s, bool&) {
             switch (block % 8) {
-            case 0: s.hold = -5; break;
-            case 1: s.attack = -3; s.release = 0; break;
-            case 2: s.softgate = 1500; break;
-            case 3: s.release = nan; s.hold = nan; break;
-            case 4: s.attack = inf; s.releaseCurve = -2; break;
-            case 5: s.thresholdAmplitude = nan; s.hold = 1e30f; break;
-            case 6: s.sampleRate = 1000.0f; s.triggerFilter = 9; break;
-            default: break;
+            case 0:
+                s.hold = -5;
+                break;
+            case 1:
+                s.attack = -3;
+                s.release = 0;
+                break;
+            case 2:
+                s.softgate = 1500;
+                break;
+            case 3:
+                s.release = nan;
+                s.hold = nan;
+                break;
+            case 4:
+                s.attack = inf;
+                s.releaseCurve = -2;
+                break;
+            case 5:
+                s.thresholdAmplitude = nan;
+                s.hold = 1e30f;
+                break;
+            case 6:
+                s.sampleRate = 1000.0f;
+                s.triggerFilter = 9;
+                break;
+            default:
+                break;
             }
         };
         all.push_back(sc);
@@ -347,7 +370,8 @@ TEST(ReferenceMatchSync, InstancesSharingSyncChannels) {
         }
         for (Member& m : members) {
             EXPECT_EQ(outputDifference(m.outEngine, m.outReference), "") << "gate " << m.settings.gateNumber;
-            EXPECT_EQ(stateDifference(*m.engine->state, *m.reference, sync, rsync), "") << "gate " << m.settings.gateNumber;
+            EXPECT_EQ(stateDifference(*m.engine->state, *m.reference, sync, rsync), "")
+                << "gate " << m.settings.gateNumber;
             EXPECT_GE(m.reference->opens, 8) << "gate " << m.settings.gateNumber;
             EXPECT_GE(m.reference->closings, 4) << "gate " << m.settings.gateNumber;
         }

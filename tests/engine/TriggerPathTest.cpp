@@ -44,7 +44,7 @@ TEST(TriggerPath, OnlyAPeakStrictlyAboveTheThresholdFires) {
         {-T, 0.25f, false},
         {kNaN, 0.25f, false},
         {0.0f, -0.75f, true},  // the right channel alone opens the gate for both
-        {kNaN, 0.75f, true},    // a NaN channel does not hide the other
+        {kNaN, 0.75f, true},   // a NaN channel does not hide the other
     };
     for (const Row& r : rows) {
         Instance g;
@@ -75,12 +75,11 @@ TEST(TriggerPath, FiltersPassTheirCentreAtUnityAndAttenuateElsewhere) {
         float tolerance;
     };
     const Row rows[] = {
-        {1, 44100, 14000, 1.0f, 0.01f},  {2, 44100, 900, 1.0f, 0.01f},  {3, 44100, 50, 1.0f, 0.01f},
-        {4, 44100, 1000, 1.0f, 0.01f},   {2, 96000, 900, 1.0f, 0.01f},  {3, 192000, 50, 1.0f, 0.01f},
-        {3, 44100, 1000, 0.042f, 0.002f},           // -27.6 dB
-        {1, 44100, 50, 0.00251f, 0.0003f},         // about -52 dB
-        {2, 44100, 1000, 0.93f, 0.01f},
-        {9.5f, 44100, 1000, 1.0f, 0.01f},           // 4 and up: 1 kHz, Q 0.01
+        {1, 44100, 14000, 1.0f, 0.01f},    {2, 44100, 900, 1.0f, 0.01f},     {3, 44100, 50, 1.0f, 0.01f},
+        {4, 44100, 1000, 1.0f, 0.01f},     {2, 96000, 900, 1.0f, 0.01f},     {3, 192000, 50, 1.0f, 0.01f},
+        {3, 44100, 1000, 0.042f, 0.002f},                                     // -27.6 dB
+        {1, 44100, 50, 0.00251f, 0.0003f},                                    // about -52 dB
+        {2, 44100, 1000, 0.93f, 0.01f},    {9.5f, 44100, 1000, 1.0f, 0.01f},  // 4 and up: 1 kHz, Q 0.01
     };
     for (const Row& r : rows) {
         Instance g;
@@ -201,10 +200,9 @@ TEST(TriggerPath, SendsReachTheColumnsUpToTheHighestUsedGate) {
         int row, columns;
     };
     const Row rows[] = {
-        {0, 0, 0, 1},    {3, 5, 3, 6},     {15, 15, 15, 16}, {2, 40, 2, 16},  {2, -3, 2, 1},
-        {2, INT32_MAX, 2, 16},
-        {20, 4, 16, 5},   // 16 and up: the sink row, read by no gate
-        {-2, 4, 16, 5},   {kNaN, 4, 16, 5}, {kInf, 4, 16, 5}, {1e9f, 15, 16, 16},
+        {0, 0, 0, 1},   {3, 5, 3, 6},          {15, 15, 15, 16}, {2, 40, 2, 16},
+        {2, -3, 2, 1},  {2, INT32_MAX, 2, 16}, {20, 4, 16, 5},  // 16 and up: the sink row, read by no gate
+        {-2, 4, 16, 5}, {kNaN, 4, 16, 5},      {kInf, 4, 16, 5}, {1e9f, 15, 16, 16},
     };
     for (const Row& r : rows) {
         SyncMatrix sync{};
@@ -228,18 +226,15 @@ TEST(TriggerPath, TheSourceDecidesWhichEventsOpenTheGate) {
         bool opensOnOwnTrigger, consumesFlag, floor;
     };
     const Row rows[] = {
-        {2, 2, true, false, false},     // internal
-        {2, 2.7f, true, false, false},  // truncated to the own number
-        {2, 5, false, true, false},     // listening to gate 5
-        {2, 9, false, false, false},    // a gate that sent nothing
-        {2, 16, false, false, true},    // "-----": the floor
-        {20, 5, true, false, false},    // 16 and up: always the own trigger
-        {-1, 5, true, false, false},
-        {2, 40, false, false, false},   // outside the table: nobody can send
-        {2, -3, false, false, false},
-        {2, kNaN, false, false, false},
-        {2, kInf, false, false, false},
-        {20, 16, false, false, true},
+        {2, 2, true, false, false},                                    // internal
+        {2, 2.7f, true, false, false},                                 // truncated to the own number
+        {2, 5, false, true, false},                                    // listening to gate 5
+        {2, 9, false, false, false},                                   // a gate that sent nothing
+        {2, 16, false, false, true},                                   // "-----": the floor
+        {20, 5, true, false, false},                                   // 16 and up: always the own trigger
+        {-1, 5, true, false, false},    {2, 40, false, false, false},  // outside the table: nobody can send
+        {2, -3, false, false, false},   {2, kNaN, false, false, false},
+        {2, kInf, false, false, false}, {20, 16, false, false, true},
     };
     for (const Row& r : rows) {
         SyncMatrix sync{};

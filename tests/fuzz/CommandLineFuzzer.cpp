@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Every word as a --set request, with and without force, and as a
     // program request.
-    const std::vector<std::string> programs{"Init", "Snare", "BD", "Toms", "Soft Gating -6 dB",
+    const std::vector<std::string> programs{"Init",   "Snare",  "BD",     "Toms",  "Soft Gating -6 dB",
                                             "User 1", "User 2", "User 3", "User 4"};
     for (std::size_t k = 1; k < words.size(); ++k) {
         for (bool force : {false, true}) {

@@ -58,13 +58,18 @@ VstIntPtr VSTCALLBACK hostCallback(AEffect* e, VstInt32 opcode, VstInt32, VstInt
         closedByHost = true;
         e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
         break;
-    case answerEditClose: e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f); break;
+    case answerEditClose:
+        e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f);
+        break;
     case answerReopen:
         e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f);
         e->dispatcher(e, effEditOpen, 0, 0, answeringParent, 0.0f);
         break;
-    case answerIdle: e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f); break;
-    default: break;
+    case answerIdle:
+        e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f);
+        break;
+    default:
+        break;
     }
     return 0;
 }
@@ -273,8 +278,12 @@ const Operation operations[] = {
             if (services->isWindow(s.host))
                 s.record->dispatcher(s.record, effEditOpen, 0, 0, HeadlessWindowServices::hostParent(s.host), 0.0f);
             break;
-        case 1: s.record->dispatcher(s.record, effEditClose, 0, 0, nullptr, 0.0f); break;
-        case 2: s.record->dispatcher(s.record, effEditIdle, 0, 0, nullptr, 0.0f); break;
+        case 1:
+            s.record->dispatcher(s.record, effEditClose, 0, 0, nullptr, 0.0f);
+            break;
+        case 2:
+            s.record->dispatcher(s.record, effEditIdle, 0, 0, nullptr, 0.0f);
+            break;
         default: {
             ERect* rect = nullptr;
             s.record->dispatcher(s.record, effEditGetRect, 0, 0, &rect, 0.0f);
@@ -289,10 +298,18 @@ const Operation operations[] = {
         point(in, x, y);
         const unsigned keys = in.byte() & 0x1f;
         switch (in.byte() % 5) {
-        case 0: services->mouseDown(w, x, y, keys | keyLeftButton); break;
-        case 1: services->mouseMove(w, x, y, keys); break;
-        case 2: services->mouseUp(w, x, y, keys & ~unsigned(keyLeftButton)); break;
-        case 3: services->click(w, x, y); break;
+        case 0:
+            services->mouseDown(w, x, y, keys | keyLeftButton);
+            break;
+        case 1:
+            services->mouseMove(w, x, y, keys);
+            break;
+        case 2:
+            services->mouseUp(w, x, y, keys & ~unsigned(keyLeftButton));
+            break;
+        case 3:
+            services->click(w, x, y);
+            break;
         default: {
             int x1, y1;
             point(in, x1, y1);

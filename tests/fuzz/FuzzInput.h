@@ -29,11 +29,22 @@ public:
     // Values a host might send: whole numbers of the editor's ranges, host
     // values between 0 and 1, the awkward floats, or any bit pattern.
     float value() {
-        static constexpr float special[] = {
-            0.0f, -0.0f, 1.0f, 0.5f, 1e-40f, -1e-40f, 1e30f, -1e30f,
-            std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-            std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(),
-            std::numeric_limits<float>::denorm_min(), 2147483648.0f, 16.0f, 999.0f};
+        static constexpr float special[] = {0.0f,
+                                            -0.0f,
+                                            1.0f,
+                                            0.5f,
+                                            1e-40f,
+                                            -1e-40f,
+                                            1e30f,
+                                            -1e30f,
+                                            std::numeric_limits<float>::infinity(),
+                                            -std::numeric_limits<float>::infinity(),
+                                            std::numeric_limits<float>::quiet_NaN(),
+                                            std::numeric_limits<float>::max(),
+                                            std::numeric_limits<float>::denorm_min(),
+                                            2147483648.0f,
+                                            16.0f,
+                                            999.0f};
         const std::uint8_t kind = byte();
         if (kind < 96)
             return float(std::int32_t(u16()) - 1000);

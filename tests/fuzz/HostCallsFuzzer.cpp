@@ -61,9 +61,15 @@ VstIntPtr VSTCALLBACK host(AEffect* e, VstInt32 opcode, VstInt32, VstIntPtr, voi
     if (e == nullptr || (opcode != audioMasterAutomate && opcode != audioMasterIOChanged))
         return 0;
     switch (answer.what % 6) {
-    case 1: closeInstance(e); break;
-    case 2: e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f); break;
-    case 3: e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f); break;
+    case 1:
+        closeInstance(e);
+        break;
+    case 2:
+        e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f);
+        break;
+    case 3:
+        e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f);
+        break;
     case 4:
         e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f);
         e->dispatcher(e, effEditOpen, 0, 0, HeadlessWindowServices::hostParent(hostWindow), 0.0f);
@@ -72,7 +78,8 @@ VstIntPtr VSTCALLBACK host(AEffect* e, VstInt32 opcode, VstInt32, VstIntPtr, voi
         if (AEffect* o = liveInstances != nullptr ? liveInstances[answer.other % kMaxInstances] : nullptr)
             closeInstance(o);
         break;
-    default: break;
+    default:
+        break;
     }
     return 0;
 }
@@ -86,10 +93,18 @@ void gesture(AEffect* e, FuzzInput& in) {
     const WindowHandle window = editor->state.editorWindow;
     const int x = int(in.u16() % 380) - 10, y = int(in.u16() % 300) - 10;
     switch (in.byte() % 5) {
-    case 0: services->click(window, x, y); break;
-    case 1: services->drag(window, x, y, int(in.u16() % 380) - 10, int(in.u16() % 300) - 10, keyLeftButton, 3); break;
-    case 2: services->chooseListItem(editor->state.triggerList, in.byte() % 18); break;
-    case 3: services->chooseListItem(editor->state.filterList, in.byte() % 5); break;
+    case 0:
+        services->click(window, x, y);
+        break;
+    case 1:
+        services->drag(window, x, y, int(in.u16() % 380) - 10, int(in.u16() % 300) - 10, keyLeftButton, 3);
+        break;
+    case 2:
+        services->chooseListItem(editor->state.triggerList, in.byte() % 18);
+        break;
+    case 3:
+        services->chooseListItem(editor->state.filterList, in.byte() % 5);
+        break;
     default:
         services->setMenuAnswer(40000 + in.byte() % 8);
         services->rightClick(window, 100, 100);
@@ -168,7 +183,7 @@ void answers(AEffect* e, FuzzInput& in) {
     }
     case 1: {
         const VstInt32 opcode = in.byte() % 2 == 0 ? effGetProgramNameIndexed
-                                                  : VstInt32(effGetParamLabel + in.byte() % 3);
+                                                   : VstInt32(effGetParamLabel + in.byte() % 3);
         const std::size_t size = opcode == effGetProgramNameIndexed ? kVstMaxProgNameLen : kVstMaxParamStrLen;
         char buffer[kVstMaxProgNameLen + 16];
         std::memset(buffer, 0x5a, sizeof buffer);
@@ -185,8 +200,8 @@ void answers(AEffect* e, FuzzInput& in) {
     }
     default: {
         RawValueRequest request{VstInt32(in.byte() < 250 ? sizeof(RawValueRequest) : in.byte()), index, -7.0f};
-        const VstIntPtr answer =
-            e->dispatcher(e, effVendorSpecific, kEditorPictureTag, kRawValueRequest, &request, 0.0f);
+        const VstIntPtr answer = e->dispatcher(e, effVendorSpecific, kEditorPictureTag, kRawValueRequest, &request,
+                                               0.0f);
         check(answer == (request.size == VstInt32(sizeof(RawValueRequest)) ? 1 : 0));
         check(answer == 1 || request.raw == -7.0f);
         break;
@@ -260,10 +275,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         switch (op % 8) {
-        case 0: case 1: case 2: dispatch(e, in); break;
-        case 3: e->setParameter(e, in.smallOrAny(), in.value()); break;
-        case 4: answers(e, in); break;
-        case 5: case 6: process(e, in); break;
+        case 0:
+        case 1:
+        case 2:
+            dispatch(e, in);
+            break;
+        case 3:
+            e->setParameter(e, in.smallOrAny(), in.value());
+            break;
+        case 4:
+            answers(e, in);
+            break;
+        case 5:
+        case 6:
+            process(e, in);
+            break;
         default:
             e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
             e = nullptr;

@@ -64,10 +64,18 @@ struct Buffer {
 };
 
 double rate(FuzzInput& in) {
-    static constexpr double special[] = {44100.0, 48000.0, 0.0, -1.0, 1e300, -1e300, 1e-300, 3.5e38,
+    static constexpr double special[] = {44100.0,
+                                         48000.0,
+                                         0.0,
+                                         -1.0,
+                                         1e300,
+                                         -1e300,
+                                         1e-300,
+                                         3.5e38,
                                          std::numeric_limits<double>::quiet_NaN(),
                                          std::numeric_limits<double>::infinity(),
-                                         -std::numeric_limits<double>::infinity(), 192000.0};
+                                         -std::numeric_limits<double>::infinity(),
+                                         192000.0};
     const std::uint8_t kind = in.byte();
     if (kind < 200)
         return special[kind % (sizeof special / sizeof special[0])];
@@ -171,7 +179,8 @@ void uiCall(FuzzInput& in, LV2_Handle instance, UiSlot& slot) {
             break;
         closeInWrite = in.byte() % 4 == 0 ? int(&slot - uis) : -1;
         echoWrites = in.byte() % 2 == 0;
-        const auto* idle = static_cast<const LV2UI_Idle_Interface*>(uiDescriptor->extension_data(LV2_UI__idleInterface));
+        const auto* idle = static_cast<const LV2UI_Idle_Interface*>(
+            uiDescriptor->extension_data(LV2_UI__idleInterface));
         const LV2UI_Handle handle = slot.handle;
         const int gone = idle->idle(handle);
         // Closed in a write: idle says so, and the slot was emptied.

@@ -139,8 +139,8 @@ protected:
 
     bool startJack() {
         const std::string name = server;
-        const char* argv[] = {"jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", "44100", "-p", "1024",
-                              nullptr};
+        const char* argv[] = {"jackd", "--no-realtime", "-n", name.c_str(), "-d",   "dummy",
+                              "-r",    "44100",         "-p", "1024",       nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         const std::string log = (work / "jackd.log").string();

@@ -102,8 +102,8 @@ TEST_F(Lv2Tools, ListAndInfoFindThePluginFromAPrivatePath) {
     const Output info = run(withPath("lv2info urn:tavro:hushwarden"));
     EXPECT_EQ(info.status, 0) << info.text;
     for (const char* expected : {"Name:              Hushwarden", "Has latency:       yes, reported by port 4",
-                                 "Symbol:      threshold", "Symbol:      filter", "Soft Gating -6 dB",
-                                 "\"-----\"", "\"internal\"", "\"Gate 16\"", "\"logarithmic\"", "\"mid\""})
+                                 "Symbol:      threshold", "Symbol:      filter", "Soft Gating -6 dB", "\"-----\"",
+                                 "\"internal\"", "\"Gate 16\"", "\"logarithmic\"", "\"mid\""})
         EXPECT_NE(info.text.find(expected), std::string::npos) << "lv2info does not show " << expected;
 }
 
@@ -135,11 +135,11 @@ TEST_F(Lv2Tools, ApplyRendersTheSameBitsAsTheRenderer) {
                                         " -c threshold 28 -c attack 1 -c hold 140 -c release 20 -c curve 1"
                                         " -c filter 2 -c softgate 0 urn:tavro:hushwarden"));
     ASSERT_EQ(applied.status, 0) << applied.text;
-    const Output rendered =
-        run(std::string(HW_RENDER_PATH) + " -q --look-ahead 5 --raw-latency --block-size 333 " + quote(work / "in.wav") +
-            " -o " + quote(work / "vst.wav") +
-            " --float --set threshold=28 --set attack=0.1 --set hold=140 --set release=20 --set curve=log"
-            " --set filter=mid --set softgate=0");
+    const Output rendered = run(
+        std::string(HW_RENDER_PATH) + " -q --look-ahead 5 --raw-latency --block-size 333 " + quote(work / "in.wav") +
+        " -o " + quote(work / "vst.wav") +
+        " --float --set threshold=28 --set attack=0.1 --set hold=140 --set release=20 --set curve=log"
+        " --set filter=mid --set softgate=0");
     ASSERT_EQ(rendered.status, 0) << rendered.text;
 
     int lv2Channels = 0, vstChannels = 0;

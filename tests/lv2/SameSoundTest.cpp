@@ -137,8 +137,8 @@ TEST_F(SameSound, EveryProgramAtEveryLookAheadGivesTheSameBitsInBothFormats) {
     const std::size_t frames = 3 * 44100;
     const Signal input(frames, 7);
     const Change changes[] = {
-        {40, paramThreshold, 31.5f}, {60, paramReleaseCurve, 1.0f}, {80, paramSoftgate, 31.25f},
-        {100, paramTriggerFilter, 3.0f}, {120, paramAttack, 12.0f}, {140, paramTriggerSource, 16.0f},
+        {40, paramThreshold, 31.5f},     {60, paramReleaseCurve, 1.0f}, {80, paramSoftgate, 31.25f},
+        {100, paramTriggerFilter, 3.0f}, {120, paramAttack, 12.0f},     {140, paramTriggerSource, 16.0f},
     };
     for (unsigned lookAhead : {0u, 5u, 10u}) {
         storeLookAhead(lookAhead);
@@ -169,7 +169,8 @@ TEST_F(SameSound, EveryProgramAtEveryLookAheadGivesTheSameBitsInBothFormats) {
                     ASSERT_EQ(lv2.control("latency"), float(vst.effect->initialDelay)) << "block " << block;
                     at += sizes[block];
                 }
-                EXPECT_TRUE(sameBits(vstLeft, lv2Left)) << "left differs from frame " << firstDifference(vstLeft, lv2Left);
+                EXPECT_TRUE(sameBits(vstLeft, lv2Left))
+                    << "left differs from frame " << firstDifference(vstLeft, lv2Left);
                 EXPECT_TRUE(sameBits(vstRight, lv2Right))
                     << "right differs from frame " << firstDifference(vstRight, lv2Right);
                 // The gate really gated: the output is neither the input nor silence.

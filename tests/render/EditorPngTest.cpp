@@ -88,9 +88,9 @@ protected:
 // shows the left channel's output. With no hold and a 20 ms release it has
 // shut before either, and at gain 0 the view shows the right channel.
 TEST_F(EditorPng, EachTrackGetsItsOwnPictureOfItsWaveViewAndGateState) {
-    RunResult run = render({"--set", "threshold=-30", "--set", "attack=0", "--set", "softgate=0", "--editor-png",
-                            "editor.png", "burst.wav", "-o", "held.wav", "--set", "hold=600", "burst.wav", "-o",
-                            "shut.wav", "--set", "hold=0", "--set", "release=20"});
+    RunResult run = render({"--set",      "threshold=-30", "--set", "attack=0", "--set", "softgate=0", "--editor-png",
+                            "editor.png", "burst.wav",     "-o",    "held.wav", "--set", "hold=600",   "burst.wav",
+                            "-o",         "shut.wav",      "--set", "hold=0",   "--set", "release=20"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Editor  editor-1.png\nEditor  editor-2.png\n"), std::string::npos) << run.out;
     EXPECT_FALSE(fs::exists(dir / "editor.png"));
@@ -117,8 +117,8 @@ TEST_F(EditorPng, TicksFollowTheStreamAcrossBlocksOfAnySizeAtTheFilesRate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ", block size " + c.block);
-        RunResult run = render({c.file, "-o", "out.wav", "--block-size", c.block, "--set", "threshold=-30",
-                                "--set", "attack=0", "--set", "hold=600", "--editor-png", "one.png"});
+        RunResult run = render({c.file, "-o", "out.wav", "--block-size", c.block, "--set", "threshold=-30", "--set",
+                                "attack=0", "--set", "hold=600", "--editor-png", "one.png"});
         ASSERT_EQ(run.status, 0) << run.err;
         check(dir / "one.png", {c.column, 64, 192, EditorSkin::outputPen, true});
     }
@@ -140,8 +140,8 @@ TEST_F(EditorPng, PlugInWithoutPictureRequestsFailsTheRunAndLeavesNoFile) {
     };
     for (const auto& [input, message] : cases) {
         SCOPED_TRACE(input);
-        RunResult run = render({"--plugin", HW_PASS_THROUGH_EFFECT_PATH, "--force", input, "-o", "out.wav",
-                                "--plot", "plot.png", "--editor-png", "editor.png"});
+        RunResult run = render({"--plugin", HW_PASS_THROUGH_EFFECT_PATH, "--force", input, "-o", "out.wav", "--plot",
+                                "plot.png", "--editor-png", "editor.png"});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err.rfind("hushwarden-render: --editor-png: plug-in ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(message), std::string::npos) << run.err;

@@ -25,8 +25,8 @@ struct Type {
 };
 
 const Type kTypes[] = {
-    {"wav", SF_FORMAT_WAV}, {"wavex", SF_FORMAT_WAVEX}, {"aiff", SF_FORMAT_AIFF}, {"w64", SF_FORMAT_W64},
-    {"rf64", SF_FORMAT_RF64}, {"caf", SF_FORMAT_CAF}, {"au", SF_FORMAT_AU}, {"raw", SF_FORMAT_RAW},
+    {"wav", SF_FORMAT_WAV},   {"wavex", SF_FORMAT_WAVEX}, {"aiff", SF_FORMAT_AIFF}, {"w64", SF_FORMAT_W64},
+    {"rf64", SF_FORMAT_RF64}, {"caf", SF_FORMAT_CAF},     {"au", SF_FORMAT_AU},     {"raw", SF_FORMAT_RAW},
 };
 
 float fromBits(std::uint32_t b) {

@@ -50,8 +50,7 @@ protected:
 TEST_F(Plot, LanesShowTheSoundWhereItIsAndTheThresholdOnTheDbScale) {
     writeAudio(dir / "in.wav", silenceThenSine());
     RunResult run = render({"--plot", "plot.png", "in.wav", "-o", "open.wav", "--set", "threshold=-30", "--set",
-                            "attack=0", "in.wav", "-o", "shut.wav", "--set", "source=none", "--set",
-                            "threshold=-54"});
+                            "attack=0", "in.wav", "-o", "shut.wav", "--set", "source=none", "--set", "threshold=-54"});
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_TRUE(readPicture(dir / "plot.png", picture));
     ASSERT_EQ(picture.width, plotLayout::width());

@@ -86,12 +86,24 @@ TEST_F(RenderTest, OutputTypeFollowsTheNameAndLossyInputsTake24BitPcm) {
         {"in.opus", opus, 48000, {"out.ogg"}, opus, "Ogg, Opus"},
         {"in.ogg", vorbis, 44100, {"out.opus", "--format", "ogg"}, vorbis, "Ogg, Vorbis"},
         {"in.ogg", vorbis, 48000, {"out.flac"}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "FLAC, 24-bit PCM"},
-        {"in.wav", pcm16, 44100, {"OUT.CAF"}, SF_FORMAT_CAF | SF_FORMAT_PCM_16,
+        {"in.wav",
+         pcm16,
+         44100,
+         {"OUT.CAF"},
+         SF_FORMAT_CAF | SF_FORMAT_PCM_16,
          "CAF (Apple Core Audio File), 16-bit PCM"},
-        {"in.wav", pcm16, 44100, {"out.data", "--format", "w64"}, SF_FORMAT_W64 | SF_FORMAT_PCM_16,
+        {"in.wav",
+         pcm16,
+         44100,
+         {"out.data", "--format", "w64"},
+         SF_FORMAT_W64 | SF_FORMAT_PCM_16,
          "W64 (SoundFoundry WAVE 64), 16-bit PCM"},
         // Neither float nor 24-bit PCM fits a VOC file: the nearest it holds.
-        {"in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, {"out.voc"}, SF_FORMAT_VOC | SF_FORMAT_PCM_16,
+        {"in.wav",
+         SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+         44100,
+         {"out.voc"},
+         SF_FORMAT_VOC | SF_FORMAT_PCM_16,
          "VOC (Creative Labs), 16-bit PCM"},
     };
     for (const Case& c : cases) {
@@ -155,8 +167,8 @@ TEST_F(RenderTest, OutputLinesUpWithTheInputUnlessRawLatencyIsAsked) {
         in.samples[std::size_t(position * 2)] = 0.5f;
         in.samples[std::size_t(position * 2 + 1)] = -0.25f;
         writeAudio(dir / "impulse.wav", in);
-        std::vector<std::string> args = {"impulse.wav", "-o", "out.wav", "--look-ahead", c.lookAhead,
-                                         "--set", "attack=0", "--set", "hold=20"};
+        std::vector<std::string> args = {"impulse.wav", "-o",       "out.wav", "--look-ahead", c.lookAhead,
+                                         "--set",       "attack=0", "--set",   "hold=20"};
         if (c.raw)
             args.push_back("--raw-latency");
         RunResult run = render(args);
@@ -178,8 +190,8 @@ TEST_F(RenderTest, SummaryReportsPeaksAndTheShareOfTimeTheGateIsOpen) {
         in.samples[std::size_t(2 * i + 1)] = v;
     }
     writeAudio(dir / "steps.wav", in);
-    RunResult run = render({"steps.wav", "-o", "out.wav", "--set", "threshold=-30", "--set", "attack=0",
-                            "--set", "hold=0", "--set", "release=20", "--set", "softgate=0"});
+    RunResult run = render({"steps.wav", "-o", "out.wav", "--set", "threshold=-30", "--set", "attack=0", "--set",
+                            "hold=0", "--set", "release=20", "--set", "softgate=0"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("peak       in -6.0 dBFS, out -6.0 dBFS"), std::string::npos) << run.out;
     const std::size_t at = run.out.find("gate open  ");
@@ -194,8 +206,7 @@ TEST_F(RenderTest, ForceSendsValuesOutsideTheEditorsRangesAndTheSummaryReadsThem
     writeAudio(dir / "in.wav", silence(1000));
     RunResult refused = render({"in.wav", "-o", "out.wav", "--set", "threshold=-70", "--set", "attack=100"});
     EXPECT_EQ(refused.status, 2);
-    RunResult forced =
-        render({"in.wav", "-o", "out.wav", "--set", "threshold=-70", "--set", "attack=100", "--force"});
+    RunResult forced = render({"in.wav", "-o", "out.wav", "--set", "threshold=-70", "--set", "attack=100", "--force"});
     ASSERT_EQ(forced.status, 0) << forced.err;
     EXPECT_NE(forced.out.find("threshold -70 dB, attack 100 ms"), std::string::npos) << forced.out;
 }
@@ -206,7 +217,8 @@ TEST_F(RenderTest, DemoGatesThePadToTheKicksOfAMutedDrumInstance) {
     ASSERT_EQ(run.status, 0) << run.err;
     const fs::path demoDir = dir / "demo";
     for (const char* name : {demo::kDrums, demo::kPad, demo::kDrumsGated, demo::kKickTrigger, demo::kPadGated})
-        EXPECT_EQ(readAudio(demoDir / name).frames(), static_cast<long long>(demo::kSeconds * demo::kSampleRate)) << name;
+        EXPECT_EQ(readAudio(demoDir / name).frames(), static_cast<long long>(demo::kSeconds * demo::kSampleRate))
+            << name;
     EXPECT_EQ(RenderTest::slurp(demoDir / demo::kPlot).substr(0, 8), "\x89PNG\r\n\x1a\n");
 
     EXPECT_EQ(countNonZero(readAudio(demoDir / demo::kKickTrigger)), 0) << "the trigger instance is muted";
@@ -253,10 +265,11 @@ TEST_F(RenderTest, RenderMatchesTheEngineBitForBit) {
     }
     writeAudio(dir / "bursts.wav", in);
     const int block = 100;
-    RunResult run = render({"bursts.wav", "-o", "gated.wav", "--float", "--look-ahead", "5", "--block-size", "100",
-                            "--set", "threshold=-24", "--set", "attack=2", "--set", "hold=30", "--set",
-                            "release=200", "--set", "curve=logarithmic", "--set", "filter=mid", "--set",
-                            "softgate=250"});
+    RunResult run = render(
+        {"bursts.wav",   "-o",         "gated.wav", "--float",       "--look-ahead", "5",
+         "--block-size", "100",        "--set",     "threshold=-24", "--set",        "attack=2",
+         "--set",        "hold=30",    "--set",     "release=200",   "--set",        "curve=logarithmic",
+         "--set",        "filter=mid", "--set",     "softgate=250"});
     ASSERT_EQ(run.status, 0) << run.err;
     const Audio rendered = readAudio(dir / "gated.wav");
     ASSERT_EQ(rendered.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
@@ -279,8 +292,12 @@ TEST_F(RenderTest, RenderMatchesTheEngineBitForBit) {
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
     effect->dispatcher(effect, effSetBlockSize, 0, block, nullptr, 0.0f);
-    for (auto [index, value] : {std::pair{paramThreshold, 24.0f}, {paramAttack, 11.0f}, {paramHold, 30.0f},
-                                {paramRelease, 200.0f}, {paramReleaseCurve, 1.0f}, {paramTriggerFilter, 2.0f},
+    for (auto [index, value] : {std::pair{paramThreshold, 24.0f},
+                                {paramAttack, 11.0f},
+                                {paramHold, 30.0f},
+                                {paramRelease, 200.0f},
+                                {paramReleaseCurve, 1.0f},
+                                {paramTriggerFilter, 2.0f},
                                 {paramSoftgate, 250.0f}})
         effect->setParameter(effect, index, value);
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);

@@ -122,7 +122,7 @@ struct Run {
         std::uint32_t lookAhead;
         int blockSize;
         int blocks;
-        int param;   // -1: none
+        int param;  // -1: none
         float value;
     };
 

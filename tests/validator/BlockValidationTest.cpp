@@ -73,8 +73,7 @@ TEST_F(BlockValidation, EveryBlockSizeFromOneTo8192GivesTheSameStreamAsOtherCuts
         at += n;
     }
     EXPECT_EQ(guardFaults, 0u) << "a block wrote outside its buffers";
-    EXPECT_EQ(mismatches, 0u) << "the output depends on how the stream is cut, first in the block of "
-                              << firstMismatch;
+    EXPECT_EQ(mismatches, 0u) << "the output depends on how the stream is cut, first in the block of " << firstMismatch;
 }
 
 TEST_F(BlockValidation, ProcessAndProcessReplacingAlternateOnOneStream) {

@@ -20,8 +20,10 @@ struct TextQuery {
 TEST_F(HostTextValidation, EveryAnswerEndsWithinItsConventionalSize) {
     AEffect* e = create();
     std::vector<TextQuery> queries = {
-        {effGetProgramName, 0, kVstMaxProgNameLen},  {effGetEffectName, 0, kVstMaxEffectNameLen},
-        {effGetVendorString, 0, kVstMaxVendorStrLen}, {effGetProductString, 0, kVstMaxProductStrLen},
+        {effGetProgramName, 0, kVstMaxProgNameLen},
+        {effGetEffectName, 0, kVstMaxEffectNameLen},
+        {effGetVendorString, 0, kVstMaxVendorStrLen},
+        {effGetProductString, 0, kVstMaxProductStrLen},
     };
     for (VstInt32 op : {effGetParamLabel, effGetParamDisplay, effGetParamName})
         for (VstInt32 index : {-1, 0, 1, 5, kNumParams - 1, kNumParams, 1000})
@@ -58,8 +60,12 @@ TEST_F(HostTextValidation, QueriesOutsideTheTableLeaveTheBufferAlone) {
     const struct {
         VstInt32 opcode;
         VstInt32 index;
-    } unanswered[] = {{effGetProgramNameIndexed, kNumPrograms}, {effGetProgramNameIndexed, -1},
-                      {effGetVendorVersion, 0}, {effGetTailSize, 0}, {200, 0}, {-1, 0}};
+    } unanswered[] = {{effGetProgramNameIndexed, kNumPrograms},
+                      {effGetProgramNameIndexed, -1},
+                      {effGetVendorVersion, 0},
+                      {effGetTailSize, 0},
+                      {200, 0},
+                      {-1, 0}};
     for (const auto& q : unanswered) {
         char buffer[256];
         std::memset(buffer, kGuard, sizeof buffer);

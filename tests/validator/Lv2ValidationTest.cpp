@@ -53,9 +53,9 @@ TEST_F(Lv2Validation, EveryRateAtInstantiationGivesAnInstanceWhoseLatencyIsItsDe
         double rate;
         float latency;
     };
-    const Row rows[] = {{44100, 441},  {48000, 480},     {204800, 2047}, {0, 0},          {-44100, 0},
-                        {kNaN, 0},     {kInf, 2047},     {-kInf, 0},     {1e-300, 0},     {1e300, 2047},
-                        {-1e300, 0},   {3.5e38, 2047},   {1.0, 0},       {4.9e-324, 0}};
+    const Row rows[] = {{44100, 441}, {48000, 480},   {204800, 2047}, {0, 0},       {-44100, 0},
+                        {kNaN, 0},    {kInf, 2047},   {-kInf, 0},     {1e-300, 0},  {1e300, 2047},
+                        {-1e300, 0},  {3.5e38, 2047}, {1.0, 0},       {4.9e-324, 0}};
     for (const Row& r : rows) {
         Lv2Instance lv2(r.rate);
         ASSERT_NE(lv2.handle, nullptr) << "rate " << r.rate;
@@ -77,8 +77,8 @@ TEST_F(Lv2Validation, EveryRateAtInstantiationGivesAnInstanceWhoseLatencyIsItsDe
 
 TEST_F(Lv2Validation, UnknownFeaturesAndNullFeatureDataAreIgnored) {
     int junk = 7;
-    const LV2_Feature odd[] = {{"urn:nobody:knows", &junk}, {"http://lv2plug.in/ns/ext/urid#map", nullptr},
-                               {"", nullptr}};
+    const LV2_Feature odd[] = {
+        {"urn:nobody:knows", &junk}, {"http://lv2plug.in/ns/ext/urid#map", nullptr}, {"", nullptr}};
     const LV2_Feature* const features[] = {&odd[0], &odd[1], &odd[2], nullptr};
     Lv2Instance lv2(48000, features);
     ASSERT_NE(lv2.handle, nullptr);
@@ -136,25 +136,33 @@ TEST_F(Lv2Validation, PortsConnectedLateToNullOrNeverAndRunBeforeActivate) {
 }
 
 TEST_F(Lv2Validation, OutOfRangePortValuesStayInsideTheGateAndTheOutputFinite) {
-    const float nasty[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                           -std::numeric_limits<float>::infinity(), 1e30f, -1e30f, 0.5f, -1.0f, -2.0f,
-                           128.0f, 999.0f, 1e-40f, 2147483648.0f};
+    const float nasty[] = {std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(),
+                           1e30f,
+                           -1e30f,
+                           0.5f,
+                           -1.0f,
+                           -2.0f,
+                           128.0f,
+                           999.0f,
+                           1e-40f,
+                           2147483648.0f};
     Lv2Instance lv2(44100), listener(44100);
     std::vector<float> in(8192), out(8192), quiet(8192, 0.001f), out2(8192);
     for (std::size_t i = 0; i < in.size(); ++i)
         in[i] = std::sin(float(i) * 0.1f) * (i % 2000 < 300 ? 0.9f : 0.01f);
     lv2.connectAudio(in.data(), in.data(), out.data(), out.data());
     listener.connectAudio(quiet.data(), quiet.data(), out2.data(), out2.data());
-    for (const char* symbol : {"threshold", "attack", "hold", "release", "source", "gate", "zoom", "softgate",
-                               "curve", "filter"})
+    for (const char* symbol :
+         {"threshold", "attack", "hold", "release", "source", "gate", "zoom", "softgate", "curve", "filter"})
         for (float v : nasty) {
             lv2.control(symbol) = v;
             listener.control("source") = v;
             lv2.run(1 + std::uint32_t(std::fabs(std::fmod(double(v), 8000.0))));
             listener.run(512);
             for (std::size_t i = 0; i < out.size(); ++i)
-                ASSERT_TRUE(std::isfinite(out[i]) && std::isfinite(out2[i]))
-                    << symbol << " = " << v << ", frame " << i;
+                ASSERT_TRUE(std::isfinite(out[i]) && std::isfinite(out2[i])) << symbol << " = " << v << ", frame " << i;
         }
 }
 
@@ -266,7 +274,9 @@ TEST_F(Lv2Validation, RefusedUisLeaveTheInstanceRunningAsATwinWithoutOne) {
         {"another plug-in's instance", {{LV2_INSTANCE_ACCESS_URI, junk}, {LV2_UI__parent, noWindow}}},
         {"a null parent", {{LV2_INSTANCE_ACCESS_URI, lv2.handle}, {LV2_UI__parent, nullptr}}},
         {"a parent that is no window, with unknown features",
-         {{"urn:nobody:knows", junk}, {nullptr, junk}, {LV2_INSTANCE_ACCESS_URI, lv2.handle},
+         {{"urn:nobody:knows", junk},
+          {nullptr, junk},
+          {LV2_INSTANCE_ACCESS_URI, lv2.handle},
           {LV2_UI__parent, noWindow}}},
     };
     std::vector<float> in(256), outA(256), outB(256);
@@ -280,9 +290,9 @@ TEST_F(Lv2Validation, RefusedUisLeaveTheInstanceRunningAsATwinWithoutOne) {
                 list.push_back(&f);
             list.push_back(nullptr);
             LV2UI_Widget widget = nullptr;
-            EXPECT_EQ(ui->instantiate(ui, "urn:tavro:hushwarden", "/nonexistent/", nullptr, nullptr, &widget,
-                                      list.data()),
-                      nullptr);
+            EXPECT_EQ(
+                ui->instantiate(ui, "urn:tavro:hushwarden", "/nonexistent/", nullptr, nullptr, &widget, list.data()),
+                nullptr);
             lv2.connectAudio(in.data(), in.data(), outA.data(), outA.data());
             twin.connectAudio(in.data(), in.data(), outB.data(), outB.data());
             lv2.run(256);

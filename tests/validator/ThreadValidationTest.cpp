@@ -75,9 +75,22 @@ TEST_F(ThreadValidation, InstancesComeAndGoOnSeveralThreadsWhileOnePlays) {
 TEST_F(ThreadValidation, AutomationProgramsAndQueriesFromOtherThreadsWhileBlocksRun) {
     AEffect* e = create();
     std::atomic<bool> stop{false};
-    const float values[] = {0.0f, 0.5f, 1.0f, 15.0f, 250.0f, 999.0f, -3.0f, 1e30f, -1e30f,
-                            std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity(), -1e-40f, 0.015f, 2.0f, 16.0f};
+    const float values[] = {0.0f,
+                            0.5f,
+                            1.0f,
+                            15.0f,
+                            250.0f,
+                            999.0f,
+                            -3.0f,
+                            1e30f,
+                            -1e30f,
+                            std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            -1e-40f,
+                            0.015f,
+                            2.0f,
+                            16.0f};
     std::thread automation([&] {
         std::uint32_t x = 1;
         while (!stop.load()) {

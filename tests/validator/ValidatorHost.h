@@ -74,8 +74,8 @@ protected:
         e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
     }
 
-    static VstIntPtr dispatch(AEffect* e, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                              void* ptr = nullptr, float opt = 0.0f) {
+    static VstIntPtr dispatch(AEffect* e, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                              float opt = 0.0f) {
         return e->dispatcher(e, opcode, index, value, ptr, opt);
     }
 

@@ -10,7 +10,6 @@
 #include "tests/win32/EditorHost.h"
 #include "tests/win32/WindowTestKit.h"
 
-
 int writeEditorPicture(PluginEntry entry, const char* path) {
     AEffect* e = entry(editorHost);
     if (e == nullptr)

@@ -211,7 +211,8 @@ void checkOnlyOurEditorWindowsAreDestroyed(PluginEntry entry) {
                      : c.other == helpWindow ? help
                                              : GetDesktopWindow();
         const auto otherHandle = reinterpret_cast<WindowHandle>(other);
-        check(ours != 0 && ws.isWindowOfKind(editorWindowKind, ours), "this program's editor window is one of its editor windows");
+        check(ours != 0 && ws.isWindowOfKind(editorWindowKind, ours),
+              "this program's editor window is one of its editor windows");
         check(!ws.isWindowOfKind(editorWindowKind, list), "a list of it is none");
         check(other != nullptr && !ws.isWindowOfKind(editorWindowKind, otherHandle), c.what);
         recordEditorWindow(otherHandle, nullptr);

@@ -53,9 +53,7 @@ Editor openEditor(AEffect* e, int x = 620, int y = 40) {
     return ed;
 }
 
-void sendMouse(HWND w, UINT message, int x, int y, WPARAM keys) {
-    SendMessageA(w, message, keys, MAKELPARAM(x, y));
-}
+void sendMouse(HWND w, UINT message, int x, int y, WPARAM keys) { SendMessageA(w, message, keys, MAKELPARAM(x, y)); }
 
 void click(HWND w, int x, int y) {
     sendMouse(w, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
@@ -174,12 +172,8 @@ void checkPicture(const Editor& ed, const char* what, bool hostIdles = true) {
         std::printf("  first difference at (%d, %d)\n", x, y);
 }
 
-int handleRow(float threshold) {
-    return kThresholdTop + int((double(threshold) - 1.0) / 59.0 * (kLargeTravel - 1.0));
-}
-float valueAtRow(int y) {
-    return float(1.0 + double(y - kThresholdTop) / (kLargeTravel - 1.0) * 59.0);
-}
+int handleRow(float threshold) { return kThresholdTop + int((double(threshold) - 1.0) / 59.0 * (kLargeTravel - 1.0)); }
+float valueAtRow(int y) { return float(1.0 + double(y - kThresholdTop) / (kLargeTravel - 1.0) * 59.0); }
 
 std::string listItem(HWND list, int k) {
     char text[64] = {};
@@ -273,8 +267,8 @@ void checkMouse(const Editor& ed) {
     // A fine-step click below the threshold handle: one step down the scale.
     const float t0 = rawValue(e, 0);
     click(ed.window, kThresholdX, handleRow(t0) + 30);
-    check(rawValue(e, 0) == t0 + 1.0f, "a click below the handle steps the threshold by 1",
-          (long long)rawValue(e, 0), (long long)(t0 + 1));
+    check(rawValue(e, 0) == t0 + 1.0f, "a click below the handle steps the threshold by 1", (long long)rawValue(e, 0),
+          (long long)(t0 + 1));
     checkPicture(ed, "the fader's redraw matches the picture");
     // A drag: the handle follows the mouse with the left button held.
     const float t1 = rawValue(e, 0);

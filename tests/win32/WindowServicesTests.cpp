@@ -96,7 +96,8 @@ void checkClasses() {
     check(c.hCursor == LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)), "the editor class has the arrow");
     KIT_EQ(c.cbClsExtra + c.cbWndExtra, 0, "the editor class has no extra bytes");
     check(GetClassInfoA(module, "HWHelp", &c) != FALSE, "HWHelp is registered");
-    check(c.hIcon == LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_QUESTION)), "the help class has the question icon");
+    check(c.hIcon == LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_QUESTION)),
+          "the help class has the question icon");
     LOGBRUSH brush{};
     GetObjectA(c.hbrBackground, sizeof brush, &brush);
     check(brush.lbStyle == BS_SOLID && brush.lbColor == RGB(255, 255, 255), "the help class's page brush is white");
@@ -172,8 +173,7 @@ void checkChildWindow() {
     check(handler.menuX == -1 && handler.menuY == -1, "a keyboard context menu arrives as (-1, -1)", handler.menuX,
           handler.menuY);
     SendMessageA(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(-300, -20));
-    check(handler.menuX == -300 && handler.menuY == -20, "menu coordinates are signed", handler.menuX,
-          handler.menuY);
+    check(handler.menuX == -300 && handler.menuY == -20, "menu coordinates are signed", handler.menuX, handler.menuY);
     SendMessageA(hwnd, WM_COMMAND, 40005, 0);
     check(handler.commands.size() == 1 && handler.commands[0] == 40005, "a menu command arrives");
 
@@ -443,7 +443,8 @@ void checkTopLevel() {
     HWND host = kit::createHostWindow(400, 320);
     RecordingHandler childHandler, handler;
     const WindowHandle child = services.createChildWindow(editorWindowKind, host, 362, 283, &childHandler);
-    const WindowHandle help = services.createTopLevelWindow(helpWindowKind, child, "Hushwarden Help", 360, 484, &handler);
+    const WindowHandle help = services.createTopLevelWindow(helpWindowKind, child, "Hushwarden Help", 360, 484,
+                                                            &handler);
     HWND h = reinterpret_cast<HWND>(help);
     check(help != 0, "the top-level window is made");
     check(kit::findTopLevel("HWHelp", "Hushwarden Help") == h, "found by class and title");
@@ -574,7 +575,8 @@ void checkClassesOutlivedByWindows() {
     services.acquireWindowKind(helpWindowKind);
     HWND host = kit::createHostWindow(400, 320);
     const WindowHandle child = services.createChildWindow(editorWindowKind, host, 362, 283, &handler);
-    const WindowHandle help = services.createTopLevelWindow(helpWindowKind, child, "Hushwarden Help", 360, 484, &helpHandler);
+    const WindowHandle help = services.createTopLevelWindow(helpWindowKind, child, "Hushwarden Help", 360, 484,
+                                                            &helpHandler);
     services.releaseWindowKind(editorWindowKind);
     services.releaseWindowKind(helpWindowKind);
     KIT_EQ(Win32WindowServices::counts().classes, 2, "classes in use stay while their windows live");

@@ -30,8 +30,8 @@ HWND createHostWindow(int width, int height, int x, int y) {
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
     RECT r{0, 0, width, height};
     AdjustWindowRect(&r, style, FALSE);
-    HWND h = CreateWindowExA(0, "TestHostFrame", "Test host", style, x, y, r.right - r.left, r.bottom - r.top,
-                             nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND h = CreateWindowExA(0, "TestHostFrame", "Test host", style, x, y, r.right - r.left, r.bottom - r.top, nullptr,
+                             nullptr, GetModuleHandleA(nullptr), nullptr);
     pump(50);
     return h;
 }

@@ -126,7 +126,7 @@ void checkRecordAndAnswers(PluginEntry entry) {
         VstInt32 opcode;
         VstInt32 index;
         const char* text;
-    } texts[] = {{effGetParamName, 0, "Thresh"}, {effGetParamLabel, 0, "dB"}, {effGetParamDisplay, 0, "-28"},
+    } texts[] = {{effGetParamName, 0, "Thresh"}, {effGetParamLabel, 0, "dB"},    {effGetParamDisplay, 0, "-28"},
                  {effGetParamName, 8, "Curve"},  {effGetParamDisplay, 8, "log"}, {effGetParamDisplay, 3, "500"},
                  {effGetParamDisplay, 1, "0.1"}, {effGetParamName, 11, ""}};
     for (const auto& t : texts) {
@@ -254,8 +254,9 @@ void checkHelpLayout() {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "HWHelpLayoutProbe";
     RegisterClassA(&wc);
-    HWND w = CreateWindowExA(WS_EX_APPWINDOW, wc.lpszClassName, "probe", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VSCROLL,
-                             CW_USEDEFAULT, CW_USEDEFAULT, 360, 484, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND w = CreateWindowExA(WS_EX_APPWINDOW, wc.lpszClassName, "probe",
+                             WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VSCROLL, CW_USEDEFAULT, CW_USEDEFAULT, 360,
+                             484, nullptr, nullptr, wc.hInstance, nullptr);
     check(w != nullptr, "help layout probe window");
     if (w == nullptr)
         return;

@@ -132,8 +132,9 @@ TEST_F(X11ChildTest, MouseMessagesArriveInClientCoordinatesWithTheKeyState) {
             seen.push_back(e.what + " " + std::to_string(e.a) + "," + std::to_string(e.b) + " " +
                            std::to_string(e.keys));
     const std::vector<std::string> expected = {
-        "down 100,50 1", "up 100,50 0", "down 30,40 1", "move 35,60 1", "up 35,60 0",
-        "context " + std::to_string(originX + 200) + "," + std::to_string(originY + 100) + " 0"};
+        "down 100,50 1", "up 100,50 0",
+        "down 30,40 1",  "move 35,60 1",
+        "up 35,60 0",    "context " + std::to_string(originX + 200) + "," + std::to_string(originY + 100) + " 0"};
     EXPECT_EQ(seen, expected);
 }
 
@@ -195,11 +196,14 @@ TEST_F(X11Test, NoChildForAParentThatIsNoWindow) {
     host->destroyWindow(gone);
     RecordingHandler handler;
     services().releaseWindowKind(editorWindowKind);
-    EXPECT_EQ(services().createChildWindow(editorWindowKind, asParent(frame), 362, 283, &handler), 0u) << "made without the class";
+    EXPECT_EQ(services().createChildWindow(editorWindowKind, asParent(frame), 362, 283, &handler), 0u)
+        << "made without the class";
     ASSERT_TRUE(services().acquireWindowKind(editorWindowKind));
     for (std::uintptr_t parent : {std::uintptr_t(0), std::uintptr_t(gone), std::uintptr_t(0x1234567),
                                   std::uintptr_t(1) << 40 | 1, ~std::uintptr_t(0)})
-        EXPECT_EQ(services().createChildWindow(editorWindowKind, reinterpret_cast<void*>(parent), 362, 283, &handler), 0u) << parent;
+        EXPECT_EQ(services().createChildWindow(editorWindowKind, reinterpret_cast<void*>(parent), 362, 283, &handler),
+                  0u)
+            << parent;
     EXPECT_EQ(handler.destroyedCalls, 0);
     EXPECT_EQ(x11::state().windows, 0);
     // The backend still works afterwards.
@@ -431,7 +435,8 @@ TEST_F(X11ChildTest, TopLevelWindowHasItsTitleScrollBarWheelAndClose) {
     EXPECT_EQ(services().createTopLevelWindow(helpWindowKind, window, "Hushwarden Help", 360, 484, &help), 0u)
         << "made without the help class";
     ASSERT_TRUE(services().acquireWindowKind(helpWindowKind));
-    const WindowHandle top = services().createTopLevelWindow(helpWindowKind, window, "Hushwarden Help", 360, 484, &help);
+    const WindowHandle top = services().createTopLevelWindow(helpWindowKind, window, "Hushwarden Help", 360, 484,
+                                                             &help);
     ASSERT_NE(top, 0u);
     ASSERT_TRUE(xtest::waitFor([&] { return host->windowsTitled("Hushwarden Help").size() == 1; }));
     const xcb_window_t w = host->windowsTitled("Hushwarden Help")[0];
@@ -473,8 +478,12 @@ TEST_F(X11ChildTest, TopLevelWindowHasItsTitleScrollBarWheelAndClose) {
     host->click(barX + 8, wy + barHeight - 5);
     host->click(barX + 8, wy + view.thumbRect().bottom + 20);
     ASSERT_TRUE(eventually([&] { return help.count("scroll") >= 6; }));
-    EXPECT_EQ(requests(), (Requests{{scrollLineUp, 0}, {scrollEnd, 0}, {scrollLineDown, 0}, {scrollEnd, 0},
-                                    {scrollPageDown, 0}, {scrollEnd, 0}}));
+    EXPECT_EQ(requests(), (Requests{{scrollLineUp, 0},
+                                    {scrollEnd, 0},
+                                    {scrollLineDown, 0},
+                                    {scrollEnd, 0},
+                                    {scrollPageDown, 0},
+                                    {scrollEnd, 0}}));
 
     // The thumb dragged to the bottom: track positions, then the final one.
     const Rect thumb = view.thumbRect();
@@ -510,7 +519,8 @@ TEST_F(X11ChildTest, TopLevelWindowHasItsTitleScrollBarWheelAndClose) {
 TEST_F(X11ChildTest, TopLevelWindowGoesWithTheHostsWindowThatOwnsIt) {
     RecordingHandler help;
     ASSERT_TRUE(services().acquireWindowKind(helpWindowKind));
-    const WindowHandle top = services().createTopLevelWindow(helpWindowKind, window, "Hushwarden Help", 360, 484, &help);
+    const WindowHandle top = services().createTopLevelWindow(helpWindowKind, window, "Hushwarden Help", 360, 484,
+                                                             &help);
     ASSERT_NE(top, 0u);
     host->destroyWindow(frame);
     ASSERT_TRUE(eventually([&] { return help.destroyedCalls == 1 && handler.destroyedCalls == 1; }));
@@ -659,7 +669,8 @@ TEST(X11ServerGone, WindowsEndQuietlyAndTheBackendOpensAgainLater) {
         xtest::Host host(server.display.c_str());
         const xcb_window_t frame = host.makeWindow(400, 300);
         ASSERT_TRUE(services.acquireWindowKind(editorWindowKind));
-        window = services.createChildWindow(editorWindowKind, reinterpret_cast<void*>(std::uintptr_t(frame)), 362, 283, &handler);
+        window = services.createChildWindow(editorWindowKind, reinterpret_cast<void*>(std::uintptr_t(frame)), 362, 283,
+                                            &handler);
         ASSERT_NE(window, 0u);
         services.startTimer(window, 1, 10);
         server.kill();
@@ -671,7 +682,9 @@ TEST(X11ServerGone, WindowsEndQuietlyAndTheBackendOpensAgainLater) {
     EXPECT_FALSE(services.isWindow(window));
     services.invalidate(window, {});
     EXPECT_EQ(services.canvas(window), nullptr);
-    EXPECT_EQ(services.createChildWindow(editorWindowKind, reinterpret_cast<void*>(std::uintptr_t(0x200001)), 362, 283, &handler), 0u);
+    EXPECT_EQ(services.createChildWindow(editorWindowKind, reinterpret_cast<void*>(std::uintptr_t(0x200001)), 362, 283,
+                                         &handler),
+              0u);
     services.releaseWindowKind(editorWindowKind);
     EXPECT_FALSE(x11::state().connected);
 
@@ -679,7 +692,8 @@ TEST(X11ServerGone, WindowsEndQuietlyAndTheBackendOpensAgainLater) {
     xtest::Host host;
     const xcb_window_t frame = host.makeWindow(400, 300);
     ASSERT_TRUE(services.acquireWindowKind(editorWindowKind));
-    window = services.createChildWindow(editorWindowKind, reinterpret_cast<void*>(std::uintptr_t(frame)), 362, 283, &handler);
+    window = services.createChildWindow(editorWindowKind, reinterpret_cast<void*>(std::uintptr_t(frame)), 362, 283,
+                                        &handler);
     EXPECT_NE(window, 0u);
     services.destroyWindow(window);
     services.releaseWindowKind(editorWindowKind);

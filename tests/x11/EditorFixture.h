@@ -68,4 +68,3 @@ protected:
     widgets::PopupMenuView sub{kContextMenu, 1, 3, font};
     int menuX = 0, menuY = 0, listX = 0, listY = 0;
 };
-

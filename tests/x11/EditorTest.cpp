@@ -56,8 +56,7 @@ TEST_F(EditorTest, OpensAsAChildOfTheHostsWindowIdAndShowsTheLibrarysOwnPicture)
     host->moveTo(originX + 34, originY + handleRow + 20);
     host->moveTo(originX + 34, originY + handleRow + 40);
     host->release(1);
-    EXPECT_TRUE(xtest::waitFor([&] { return rawValue(effect, 0) > before + 20.0f; }))
-        << rawValue(effect, 0);
+    EXPECT_TRUE(xtest::waitFor([&] { return rawValue(effect, 0) > before + 20.0f; })) << rawValue(effect, 0);
     dispatch(effEditIdle);
     EXPECT_TRUE(showsItsPicture(child)) << differences(child) << " pixels differ";
     // An expose repaints it all from the editor's surfaces.
@@ -103,7 +102,8 @@ TEST_F(EditorTest, ContextMenuSetsTheLookAheadAndOpensTheHelpWindow) {
     ASSERT_TRUE(xtest::waitFor([&] { return host->popups().size() == 2; }));
     const Rect five = sub.entryRect(1);
     host->click(menuX + top.submenuX() + five.left + 10, menuY + top.submenuY(0) + five.top + 5);
-    ASSERT_TRUE(xtest::waitFor([&] { return host->popups().empty() && __atomic_load_n(&effect->initialDelay, __ATOMIC_RELAXED) == 220; }));
+    ASSERT_TRUE(xtest::waitFor(
+        [&] { return host->popups().empty() && __atomic_load_n(&effect->initialDelay, __ATOMIC_RELAXED) == 220; }));
     EXPECT_EQ(settingsFile(), "lookAhead=5\n");
 
     // The check mark moved to "5 ms".
@@ -156,8 +156,8 @@ TEST_F(EditorTest, ContextMenuSetsTheLookAheadAndOpensTheHelpWindow) {
     host->moveTo(barX, hy + g.height / 2);
     host->moveTo(barX, hy + g.height + 40);
     host->release(1);
-    EXPECT_TRUE(xtest::waitFor(
-        [&] { return helpPixel(help, 1, 230) == kPaper && helpPixel(help, 1, 25) == kHeadingBand; }));
+    EXPECT_TRUE(
+        xtest::waitFor([&] { return helpPixel(help, 1, 230) == kPaper && helpPixel(help, 1, 25) == kHeadingBand; }));
 
     // "Help" again brings the same window back, scrolled where it was (the
     // click beside it: the help window covers most of the editor).

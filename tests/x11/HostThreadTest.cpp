@@ -153,8 +153,8 @@ TEST_F(HostThreadTest, AHostLockAroundEditorCallsAndCallbacksNeverDeadlocks) {
         const auto start = std::chrono::steady_clock::now();
         HostThread hostThread([&] {
             std::lock_guard<std::recursive_mutex> lock(hostLock);
-            const auto ms =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                  start);
             if (ms.count() % 700 < 200) {
                 dispatch(effEditIdle);
             } else {
@@ -190,10 +190,8 @@ TEST_F(HostThreadTest, AHostClosingTheEffectOrTheEditorFromItsCallback) {
          [this] { host->click(originX + 34, originY + thresholdHandleRow() + 20); }},
         {"threshold drag", audioMasterAutomate, [this] { dragThreshold(30); }},
         // Each a change from what the effect holds, so that the host hears of it.
-        {"filter list", audioMasterAutomate,
-         [this] { chooseFilter((int(rawValue(effect, 9)) + 1) % 4); }},
-        {"look-ahead command", audioMasterIOChanged,
-         [this] { chooseLookAhead(effect->initialDelay == 0 ? 2 : 0); }},
+        {"filter list", audioMasterAutomate, [this] { chooseFilter((int(rawValue(effect, 9)) + 1) % 4); }},
+        {"look-ahead command", audioMasterIOChanged, [this] { chooseLookAhead(effect->initialDelay == 0 ? 2 : 0); }},
     };
     for (const VstInt32 closing : {effClose, effEditClose})
         for (const bool idling : {false, true})

@@ -162,8 +162,8 @@ TEST_F(JalvTest, ShowsTheUiWithTheLibrarysPictureAndItsLookAheadReachesJalv) {
     startJalv();
     ASSERT_GT(jalv, 0);
     xcb_window_t editor = 0;
-    ASSERT_TRUE(xtest::waitFor([&] { return (editor = findEditor()) != 0; }, 20000))
-        << "no editor window in jalv's:\n" << fileText(work / "jalv.log");
+    ASSERT_TRUE(xtest::waitFor([&] { return (editor = findEditor()) != 0; }, 20000)) << "no editor window in jalv's:\n"
+                                                                                     << fileText(work / "jalv.log");
     host->rootOrigin(editor, originX, originY);
     // A new instance of each, silence in: the same picture.
     EXPECT_TRUE(xtest::waitFor([&] { return differences(editor) == 0; }, 10000))

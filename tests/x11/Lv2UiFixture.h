@@ -26,7 +26,8 @@ protected:
         ASSERT_NE(pluginLibrary, nullptr) << dlerror();
         uiLibrary = dlopen(HW_LV2_UI_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(uiLibrary, nullptr) << dlerror();
-        auto pluginEntry = reinterpret_cast<const LV2_Descriptor* (*)(uint32_t)>(dlsym(pluginLibrary, "lv2_descriptor"));
+        auto pluginEntry = reinterpret_cast<const LV2_Descriptor* (*)(uint32_t)>(
+            dlsym(pluginLibrary, "lv2_descriptor"));
         auto uiEntry = reinterpret_cast<const LV2UI_Descriptor* (*)(uint32_t)>(dlsym(uiLibrary, "lv2ui_descriptor"));
         ASSERT_TRUE(pluginEntry != nullptr && uiEntry != nullptr);
         plugin = pluginEntry(0);

@@ -74,7 +74,8 @@ TEST_F(Lv2UiEditorTest, EmbedsInTheHostsWindowWithTheEditorsPictureAndWritesItsE
     ASSERT_TRUE(xtest::waitFor([&] {
         idle();
         return lastWrite(0) > threshold + 20.0f && lastWrite(0) == lv2Raw(0);
-    })) << lastWrite(0) << " " << lv2Raw(0);
+    })) << lastWrite(0)
+        << " " << lv2Raw(0);
     run();
     EXPECT_EQ(lv2Raw(0), lastWrite(0));
     for (const auto& write : writes)
@@ -173,7 +174,8 @@ TEST_F(Lv2UiEditorTest, ContextMenuSetsTheLookAheadForTheLatencyPortAndOpensHelp
         idle();
         run();
         return host->popups().empty() && latency == 220.0f;
-    })) << "latency port " << latency;
+    })) << "latency port "
+        << latency;
     EXPECT_EQ(settingsFile(), "lookAhead=5\n");
     EXPECT_TRUE(writes.empty()) << "the look-ahead is no port";
 
@@ -216,21 +218,35 @@ TEST_F(Lv2UiEditorTest, RefusedWithoutInstanceAccessOrParentAndThePluginStillRun
     };
     const Row rows[] = {
         {"no features at all", {}, kLv2Uri, false},
-        {"no instance-access", {{LV2_UI__parent, const_cast<void*>(parent)}, {LV2_UI__resize, &resize}}, kLv2Uri,
+        {"no instance-access",
+         {{LV2_UI__parent, const_cast<void*>(parent)}, {LV2_UI__resize, &resize}},
+         kLv2Uri,
          false},
-        {"instance-access with a null instance", {{LV2_INSTANCE_ACCESS_URI, nullptr}, {LV2_UI__parent,
-         const_cast<void*>(parent)}}, kLv2Uri, false},
+        {"instance-access with a null instance",
+         {{LV2_INSTANCE_ACCESS_URI, nullptr}, {LV2_UI__parent, const_cast<void*>(parent)}},
+         kLv2Uri,
+         false},
         {"a null parent", {{LV2_INSTANCE_ACCESS_URI, instance}, {LV2_UI__parent, nullptr}}, kLv2Uri, false},
         {"no parent", {{LV2_INSTANCE_ACCESS_URI, instance}, {LV2_UI__idleInterface, nullptr}}, kLv2Uri, false},
-        {"a parent that is no window", {{LV2_INSTANCE_ACCESS_URI, instance},
-         {LV2_UI__parent, reinterpret_cast<void*>(std::uintptr_t(0x7fffffff))}}, kLv2Uri, false},
-        {"another plug-in's instance", {{LV2_INSTANCE_ACCESS_URI, foreign}, {LV2_UI__parent,
-         const_cast<void*>(parent)}}, kLv2Uri, false},
+        {"a parent that is no window",
+         {{LV2_INSTANCE_ACCESS_URI, instance}, {LV2_UI__parent, reinterpret_cast<void*>(std::uintptr_t(0x7fffffff))}},
+         kLv2Uri,
+         false},
+        {"another plug-in's instance",
+         {{LV2_INSTANCE_ACCESS_URI, foreign}, {LV2_UI__parent, const_cast<void*>(parent)}},
+         kLv2Uri,
+         false},
         {"another plug-in's URI", hostFeatures(frame), "urn:example:other", false},
         {"a null plug-in URI", hostFeatures(frame), nullptr, false},
-        {"unknown features and one without a URI", {{"urn:example:unknown", foreign}, {nullptr, foreign},
-         {LV2_INSTANCE_ACCESS_URI, instance}, {LV2_UI__parent, const_cast<void*>(parent)},
-         {"http://lv2plug.in/ns/ext/data-access", nullptr}, {LV2_UI__resize, nullptr}}, kLv2Uri, true},
+        {"unknown features and one without a URI",
+         {{"urn:example:unknown", foreign},
+          {nullptr, foreign},
+          {LV2_INSTANCE_ACCESS_URI, instance},
+          {LV2_UI__parent, const_cast<void*>(parent)},
+          {"http://lv2plug.in/ns/ext/data-access", nullptr},
+          {LV2_UI__resize, nullptr}},
+         kLv2Uri,
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -35,7 +35,8 @@ public:
             const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
-            const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "/tmp/.X11-unix/X%d", n);
+            const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "/tmp/.X11-unix/X%d",
+                                             n);
             const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + std::size_t(length));
             if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(fd, 16) == 0) {
                 listener = fd;
@@ -90,8 +91,9 @@ TEST_F(SilentDisplayTest, AnEditorOpenGivesUpWithinTheBoundAndHoldsUpNobody) {
     setenv("DISPLAY", silent.display.c_str(), 1);
     AEffect* other = entry(hostCallback);
     ASSERT_NE(other, nullptr);
-    auto opening = std::async(std::launch::async,
-                              [&] { return dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t(frame))); });
+    auto opening = std::async(std::launch::async, [&] {
+        return dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t(frame)));
+    });
     ASSERT_TRUE(xtest::waitFor([&] { return silent.accepted.load() > 0; })) << "the open did not reach the display";
 
     // While the open waits: the other instance's editor calls, its picture,

@@ -37,8 +37,8 @@ pid_t launchServer(std::string& number) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -122,9 +122,9 @@ Host::~Host() { xcb_disconnect(c); }
 xcb_window_t Host::makeWindow(int width, int height, int x, int y) {
     const xcb_window_t w = xcb_generate_id(c);
     const std::uint32_t values[] = {0x303030, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, std::int16_t(x), std::int16_t(y),
-                      std::uint16_t(width), std::uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, std::int16_t(x), std::int16_t(y), std::uint16_t(width),
+                      std::uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     xcb_map_window(c, w);
     sync();
     return w;
@@ -192,8 +192,7 @@ bool Host::viewable(xcb_window_t w) {
 
 bool Host::keyboardGrabbed() {
     Owned<xcb_grab_keyboard_reply_t> r{xcb_grab_keyboard_reply(
-        c, xcb_grab_keyboard(c, 0, screen->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr)};
+        c, xcb_grab_keyboard(c, 0, screen->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr)};
     if (r && r->status == XCB_GRAB_STATUS_SUCCESS) {
         // Nobody held it: let it go again at once.
         xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
@@ -251,11 +250,11 @@ bool Host::read(xcb_window_t w, Surface& out) {
 }
 
 bool Host::read(xcb_window_t w, const Rect& r, Surface& out) {
-    Owned<xcb_get_image_reply_t> image{xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, std::int16_t(r.left), std::int16_t(r.top),
-                      std::uint16_t(r.width()), std::uint16_t(r.height()), ~0u),
-        nullptr)};
+    Owned<xcb_get_image_reply_t> image{
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, std::int16_t(r.left), std::int16_t(r.top),
+                                          std::uint16_t(r.width()), std::uint16_t(r.height()), ~0u),
+                            nullptr)};
     if (!image || !out.create(r.width(), r.height()))
         return false;
     const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.p));
@@ -266,8 +265,7 @@ bool Host::read(xcb_window_t w, const Rect& r, Surface& out) {
 }
 
 void Host::moveTo(int x, int y) {
-    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root, std::int16_t(x), std::int16_t(y),
-                        0);
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root, std::int16_t(x), std::int16_t(y), 0);
     sync();
 }
 

@@ -35,7 +35,9 @@ struct RecordingHandler final : WindowHandler {
             for (int x = 0; x < target.width(); ++x)
                 target.row(y)[x] = patternAt(x, y);
     }
-    std::uint32_t patternAt(int x, int y) const { return std::uint32_t(x * 5 & 0xff) << 16 | (y * 3 & 0xff) << 8 | seed; }
+    std::uint32_t patternAt(int x, int y) const {
+        return std::uint32_t(x * 5 & 0xff) << 16 | (y * 3 & 0xff) << 8 | seed;
+    }
 
     void mouseDown(int x, int y, unsigned keys) override { events.push_back({"down", x, y, keys}); }
     void mouseMove(int x, int y, unsigned keys) override { events.push_back({"move", x, y, keys}); }
@@ -108,10 +110,12 @@ protected:
 
     template <class F>
     bool eventually(F f, int timeoutMs = 3000) {
-        return xtest::waitFor([&] {
-            UiTurn turn;
-            return bool(f());
-        }, timeoutMs);
+        return xtest::waitFor(
+            [&] {
+                UiTurn turn;
+                return bool(f());
+            },
+            timeoutMs);
     }
 
     std::unique_ptr<xtest::Host> host;
