@@ -140,6 +140,17 @@ void Gate_Filter(benchmark::State& state) {
 }
 BENCHMARK(Gate_Filter)->ArgNames({"block", "filter"})->ArgsProduct({kBlockSizes, {0, 1, 2, 3}});
 
+// Short blocks, filter "all": where the loop without phases (below
+// kShortestPhasedStretch frames) meets the phased one. Sizes on both sides.
+void Gate_ShortBlocks(benchmark::State& state) {
+    SyncMatrix sync{};
+    Gate gate;
+    gate.settings = settings(0);
+    Output out;
+    measure(state, 1, [&](std::int32_t offset, std::int32_t frames) { gate.run(sync, drums(), out, offset, frames); });
+}
+BENCHMARK(Gate_ShortBlocks)->ArgName("block")->DenseRange(4, 40, 4);
+
 // The gate held in Release for whole blocks: each block starts at the top of
 // a 900 ms release over quiet input, filter "all".
 void Gate_Releasing(benchmark::State& state) {

@@ -35,8 +35,10 @@
 #include "engine/SyncChannels.h"
 
 // Stretches shorter than this run the plain loop: the phases' set-up costs
-// more than they save on a few frames.
-constexpr std::int32_t kShortestPhasedStretch = 16;
+// more than they save on a few frames. Measured with Gate_ShortBlocks
+// (bench/EngineBench.cpp): blocks of 16 frames run faster in the plain
+// loop, of 20 about alike, of 24 and more faster in phases.
+constexpr std::int32_t kShortestPhasedStretch = 20;
 // The longest stretch: a history column and one frame of the next.
 constexpr std::int32_t kLongestStretch = kColumnSamples + 1;
 constexpr std::int32_t kStretchSlots = (kLongestStretch + 3) & ~3;  // whole groups of four

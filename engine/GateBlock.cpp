@@ -3,11 +3,13 @@
 // display history, output) and the write-back at block end.
 //
 // One loop is compiled for each combination of filter on or off, event
-// route and output kind, chosen once per block; all of them compute what
-// the plain per-sample sequence computes, bit for bit. Without the filter,
-// stretches long enough are taken in phases (BlockPhases.h); shorter ones,
-// and every stretch with the filter, go through the plain loop, which stays
-// the definition the phases are checked against.
+// route and output kind, chosen when the block constants are derived; all
+// of them compute what the plain per-sample sequence computes, bit for bit.
+// Without the filter, stretches long enough are taken in phases
+// (BlockPhases.h); shorter ones, and every stretch with the filter, go
+// through the plain loop, which stays the definition the phases are checked
+// against. Blocks shorter than a phased stretch run a loop compiled without
+// the phases.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -34,12 +36,24 @@ enum class Route { own, sync, nobody, floor };
 // What each output sample is; listening implies the forced floor.
 enum class Output { gatedReplace, gatedAccumulate, listenReplace, listenAccumulate };
 
+struct BlockConstants;
+using BlockFunction = void (*)(GateEngineState&, SyncMatrix&, const BlockConstants&, float* const*, float* const*,
+                               std::int32_t);
+
 struct BlockConstants {
     TriggerFilterCoefficients filter;
     EnvelopeConstants envelope;
     TriggerRouting routing;
     float threshold;
     std::int32_t delay;
+    // The block loops for OutputMode::replace and ::accumulate, each for
+    // blocks too short for a phased stretch and for the others.
+    struct Loops {
+        BlockFunction shortBlocks;
+        BlockFunction longBlocks;
+    };
+    Loops replace;
+    Loops accumulate;
 };
 
 // One stretch without the filter, in the phases of BlockPhases.h. The sends
@@ -105,7 +119,11 @@ void phasedStretch(const StretchFrames& f, const BlockConstants& c, SyncMatrix& 
 // Everything but the delay ring and the sync matrix is a local from block
 // start to block end. Runs end where a history column completes or where
 // either ring position wraps, so that inside a run both advance by one frame.
-template <bool kFilter, Route kRoute, Output kOutput>
+// kPhased (never with the filter) takes stretches long enough in phases;
+// without it the plain loop takes every frame. A block too short for a
+// phased stretch runs the loop without kPhased, whose set-up costs less: it
+// carries no phase code and keeps nothing in memory for the phases.
+template <bool kFilter, Route kRoute, Output kOutput, bool kPhased>
 void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c, float* const* inputs,
                float* const* outputs, std::int32_t frames) {
     const StereoFilter filter(c.filter);
@@ -166,7 +184,7 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
         float* wr = ring[w];
         PeakLanes run = emptyPeaks();
 
-        if (!kFilter && count >= kShortestPhasedStretch) {
+        if (kPhased && count >= kShortestPhasedStretch) {
             const StretchFrames f{inL + i, inR + i, outL + i, outR + i, rd, wr, count};
             phasedStretch<kRoute, kOutput>(f, c, sync, e, memoUsed, run);
             g = e.gain;
@@ -272,22 +290,27 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
     storePeaks(state.columnPeaks, column);
 }
 
-using BlockFunction = void (*)(GateEngineState&, SyncMatrix&, const BlockConstants&, float* const*, float* const*,
-                               std::int32_t);
+template <bool kFilter, Route kRoute, Output kOutput>
+BlockConstants::Loops loops() {
+    if constexpr (kFilter)
+        return {gateBlock<kFilter, kRoute, kOutput, false>, gateBlock<kFilter, kRoute, kOutput, false>};
+    else
+        return {gateBlock<kFilter, kRoute, kOutput, false>, gateBlock<kFilter, kRoute, kOutput, true>};
+}
 
 template <bool kFilter, Route kRoute>
-BlockFunction pickOutput(bool listen, OutputMode mode) {
+BlockConstants::Loops pickOutput(bool listen, OutputMode mode) {
     if constexpr (kRoute == Route::floor) {
         if (listen)
-            return mode == OutputMode::replace ? gateBlock<kFilter, kRoute, Output::listenReplace>
-                                               : gateBlock<kFilter, kRoute, Output::listenAccumulate>;
+            return mode == OutputMode::replace ? loops<kFilter, kRoute, Output::listenReplace>()
+                                               : loops<kFilter, kRoute, Output::listenAccumulate>();
     }
-    return mode == OutputMode::replace ? gateBlock<kFilter, kRoute, Output::gatedReplace>
-                                       : gateBlock<kFilter, kRoute, Output::gatedAccumulate>;
+    return mode == OutputMode::replace ? loops<kFilter, kRoute, Output::gatedReplace>()
+                                       : loops<kFilter, kRoute, Output::gatedAccumulate>();
 }
 
 template <bool kFilter>
-BlockFunction pickRoute(const TriggerRouting& routing, bool listen, OutputMode mode) {
+BlockConstants::Loops pickRoute(const TriggerRouting& routing, bool listen, OutputMode mode) {
     if (routing.forcedFloor)
         return pickOutput<kFilter, Route::floor>(listen, mode);
     switch (routing.events) {
@@ -295,6 +318,12 @@ BlockFunction pickRoute(const TriggerRouting& routing, bool listen, OutputMode m
     case EventSource::sync: return pickOutput<kFilter, Route::sync>(listen, mode);
     default: return pickOutput<kFilter, Route::nobody>(listen, mode);
     }
+}
+
+// The block loops for these constants (listen is one of the values they
+// derive from).
+BlockConstants::Loops blockLoops(const BlockConstants& c, bool listen, OutputMode mode) {
+    return c.filter.active ? pickRoute<true>(c.routing, listen, mode) : pickRoute<false>(c.routing, listen, mode);
 }
 
 // The working values that the block constants derive from, word by word.
@@ -322,26 +351,40 @@ static_assert(sizeof(BlockConstants) <= sizeof(EngineMemory::constants));
 static_assert(alignof(BlockConstants) <= 16);
 static_assert(std::is_trivially_copyable_v<BlockConstants>);
 
+// The block constants and loops derived from the working values, and the
+// values kept for the next block's comparison. Out of line: most blocks
+// derive nothing, and their call then saves no registers for this.
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+void deriveConstants(EngineMemory& memory, const BlockSettings& settings) {
+    BlockConstants* c = new (memory.constants) BlockConstants{
+        triggerFilterCoefficients(settings.triggerFilter, settings.sampleRate),
+        envelopeConstants(settings),
+        triggerRouting(settings),
+        settings.thresholdAmplitude,
+        delayFrames(settings.lookAhead, settings.sampleRate),
+        {},
+        {},
+    };
+    c->replace = blockLoops(*c, settings.listen, OutputMode::replace);
+    c->accumulate = blockLoops(*c, settings.listen, OutputMode::accumulate);
+    std::uint32_t* const known = memory.settings;
+    settingsWords(settings, [&](int w, std::uint32_t v) { known[w] = v; });
+    memory.settingsKnown = true;
+    ReleaseMemo(memory.release).useConstants(c->envelope);
+}
+
 // The block constants, kept in the engine's memory and derived again only
 // when a working value differs from the last block's (they are a function
 // of those values alone). Compared word by word where they lie, which
 // costs less than building a key to compare.
-const BlockConstants& blockConstants(EngineMemory& memory, const BlockSettings& settings, bool& derived) {
-    std::uint32_t* const known = memory.settings;
+const BlockConstants& blockConstants(EngineMemory& memory, const BlockSettings& settings) {
+    const std::uint32_t* const known = memory.settings;
     std::uint32_t differ = memory.settingsKnown ? 0u : 1u;
     settingsWords(settings, [&](int w, std::uint32_t v) { differ |= v ^ known[w]; });
-    derived = differ != 0;
-    if (derived) {
-        new (memory.constants) BlockConstants{
-            triggerFilterCoefficients(settings.triggerFilter, settings.sampleRate),
-            envelopeConstants(settings),
-            triggerRouting(settings),
-            settings.thresholdAmplitude,
-            delayFrames(settings.lookAhead, settings.sampleRate),
-        };
-        settingsWords(settings, [&](int w, std::uint32_t v) { known[w] = v; });
-        memory.settingsKnown = true;
-    }
+    if (differ != 0)
+        deriveConstants(memory, settings);
     return *std::launder(reinterpret_cast<const BlockConstants*>(memory.constants));
 }
 
@@ -349,11 +392,7 @@ const BlockConstants& blockConstants(EngineMemory& memory, const BlockSettings& 
 
 void runGateBlock(GateEngineState& state, const BlockSettings& settings, SyncMatrix& sync, float* const* inputs,
                   float* const* outputs, std::int32_t frames, OutputMode mode) {
-    bool derived = false;
-    const BlockConstants& c = blockConstants(state.memory, settings, derived);
-    if (derived)
-        ReleaseMemo(state.memory.release).useConstants(c.envelope);
-    const BlockFunction block = c.filter.active ? pickRoute<true>(c.routing, settings.listen, mode)
-                                                : pickRoute<false>(c.routing, settings.listen, mode);
-    block(state, sync, c, inputs, outputs, frames);
+    const BlockConstants& c = blockConstants(state.memory, settings);
+    const BlockConstants::Loops& loops = mode == OutputMode::replace ? c.replace : c.accumulate;
+    (frames < kShortestPhasedStretch ? loops.shortBlocks : loops.longBlocks)(state, sync, c, inputs, outputs, frames);
 }
