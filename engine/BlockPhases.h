@@ -386,10 +386,14 @@ inline void gatedAccumulateStretch(const StretchFrames& f, const StretchScan& sc
     std::int32_t j = 0;
     for (; j + 2 <= f.count; j += 2) {
         const __m128d g = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(gains + j))));
-        const __m128d dl = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(scan.dL + j))));
-        const __m128d dr = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(scan.dR + j))));
-        const __m128d ol = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f.outL + j))));
-        const __m128d orr = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f.outR + j))));
+        const __m128d dl = _mm_cvtps_pd(
+            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(scan.dL + j))));
+        const __m128d dr = _mm_cvtps_pd(
+            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(scan.dR + j))));
+        const __m128d ol = _mm_cvtps_pd(
+            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f.outL + j))));
+        const __m128d orr = _mm_cvtps_pd(
+            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f.outR + j))));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(f.outL + j),
                          _mm_castps_si128(_mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(dl, g), ol))));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(f.outR + j),

@@ -19,16 +19,16 @@ constexpr float kSamplesPerMs = 44.1f;
 constexpr float kSoftReleaseFactor = 4.004f;
 
 struct EnvelopeConstants {
-    float attackStep;        // gain added per Attack sample
-    float floor;             // softgate floor gain W
-    float range;             // X = 1 - W, the gain range of the release
-    double halfRange;        // X / 2, exact in double: gain lost per decade of the logarithmic release
-    float length;            // Y, release length in samples, not rounded to a whole number
+    float attackStep;          // gain added per Attack sample
+    float floor;               // softgate floor gain W
+    float range;               // X = 1 - W, the gain range of the release
+    double halfRange;          // X / 2, exact in double: gain lost per decade of the logarithmic release
+    float length;              // Y, release length in samples, not rounded to a whole number
     std::int32_t holdSamples;  // H, Hold length in samples
-    float linearStep;        // X / Y
-    float logStep;           // 100 / Y, position step of the logarithmic release
-    float midpoint;          // Y / 2, turning point of the soft release
-    float softCoefficient;   // k = X x 4.004 / (Y x Y)
+    float linearStep;          // X / Y
+    float logStep;             // 100 / Y, position step of the logarithmic release
+    float midpoint;            // Y / 2, turning point of the soft release
+    float softCoefficient;     // k = X x 4.004 / (Y x Y)
     ReleaseCurve curve;
 };
 
@@ -68,8 +68,8 @@ inline EnvelopeConstants envelopeConstants(const BlockSettings& settings) {
         break;
     case ReleaseCurve::soft:
         k.midpoint = float(double(k.length) / 2.0);
-        k.softCoefficient =
-            float((double(k.range) * double(kSoftReleaseFactor)) / (double(k.length) * double(k.length)));
+        k.softCoefficient = float((double(k.range) * double(kSoftReleaseFactor)) /
+                                  (double(k.length) * double(k.length)));
         break;
     default:
         k.linearStep = float(double(k.range) / double(k.length));
@@ -92,8 +92,8 @@ struct Envelope {
 // since 53 >= 2 x 24 + 2 (a known property of round-to-nearest); so the
 // shorter float operation stands for the double one wherever both operands
 // are floats, and saves the two conversions on the steps' dependency chain.
-inline float floatSum(float a, float b) { return a + b; }          // = float(double(a) + double(b))
-inline float floatDifference(float a, float b) { return a - b; }   // = float(double(a) - double(b))
+inline float floatSum(float a, float b) { return a + b; }         // = float(double(a) + double(b))
+inline float floatDifference(float a, float b) { return a - b; }  // = float(double(a) - double(b))
 
 inline void attackStep(Envelope& e, const EnvelopeConstants& k) {
     e.gain = floatSum(e.gain, k.attackStep);
@@ -140,9 +140,15 @@ inline void releaseStep(Envelope& e, const EnvelopeConstants& k) {
 
 inline void releaseStep(Envelope& e, const EnvelopeConstants& k) {
     switch (k.curve) {
-    case ReleaseCurve::logarithmic: releaseStep<ReleaseCurve::logarithmic>(e, k); break;
-    case ReleaseCurve::soft: releaseStep<ReleaseCurve::soft>(e, k); break;
-    default: releaseStep<ReleaseCurve::linear>(e, k); break;
+    case ReleaseCurve::logarithmic:
+        releaseStep<ReleaseCurve::logarithmic>(e, k);
+        break;
+    case ReleaseCurve::soft:
+        releaseStep<ReleaseCurve::soft>(e, k);
+        break;
+    default:
+        releaseStep<ReleaseCurve::linear>(e, k);
+        break;
     }
 }
 
@@ -156,25 +162,31 @@ inline void releaseStep(Envelope& e, const EnvelopeConstants& k) {
 #if defined(__GNUC__)
 [[gnu::always_inline]]
 #endif
-inline float stepEnvelope(Envelope& e, const EnvelopeConstants& k, bool event) {
+inline float
+stepEnvelope(Envelope& e, const EnvelopeConstants& k, bool event) {
     if (event)
         e.state = Attack;
     else if (e.state == Closed)
         return e.gain;  // the most frequent case, tested first
     switch (e.state) {
-    case Attack: attackStep(e, k); break;
-    case Hold: holdStep(e); break;
-    case Release: releaseStep(e, k); break;
-    default: break;
+    case Attack:
+        attackStep(e, k);
+        break;
+    case Hold:
+        holdStep(e);
+        break;
+    case Release:
+        releaseStep(e, k);
+        break;
+    default:
+        break;
     }
     return e.gain;
 }
 
 // Block close: a closed gate takes the block's floor as its gain, so a new
 // softgate level reaches it at the end of the first block that read it.
-inline float gainToStore(const Envelope& e, const EnvelopeConstants& k) {
-    return e.state == Closed ? k.floor : e.gain;
-}
+inline float gainToStore(const Envelope& e, const EnvelopeConstants& k) { return e.state == Closed ? k.floor : e.gain; }
 
 // A gain that is not a finite number, or such a release position while the
 // release reads it, never turns back into one on its own: a non-finite

@@ -94,8 +94,12 @@ void phasedStretch(const StretchFrames& f, const BlockConstants& c, SyncMatrix& 
             case ReleaseCurve::logarithmic:
                 envelopeStretch<ReleaseCurve::logarithmic>(e, k, memo, events, f.count, gains);
                 break;
-            case ReleaseCurve::soft: envelopeStretch<ReleaseCurve::soft>(e, k, memo, events, f.count, gains); break;
-            default: envelopeStretch<ReleaseCurve::linear>(e, k, memo, events, f.count, gains); break;
+            case ReleaseCurve::soft:
+                envelopeStretch<ReleaseCurve::soft>(e, k, memo, events, f.count, gains);
+                break;
+            default:
+                envelopeStretch<ReleaseCurve::linear>(e, k, memo, events, f.count, gains);
+                break;
             }
         }
         if constexpr (kOutput == Output::gatedReplace)
@@ -228,8 +232,8 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
                 // it once to float gives the float product.
                 storeChannels(outL, outR, i, _mm_mul_ps(d, gv));
             } else if constexpr (kOutput == Output::gatedAccumulate) {
-                const __m128d sum =
-                    _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(d), gd), _mm_cvtps_pd(loadChannels(outL, outR, i)));
+                const __m128d sum = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(d), gd),
+                                               _mm_cvtps_pd(loadChannels(outL, outR, i)));
                 storeChannels(outL, outR, i, _mm_cvtpd_ps(sum));
             } else if constexpr (kOutput == Output::listenReplace) {
                 storeChannels(outL, outR, i, y);
@@ -314,9 +318,12 @@ BlockConstants::Loops pickRoute(const TriggerRouting& routing, bool listen, Outp
     if (routing.forcedFloor)
         return pickOutput<kFilter, Route::floor>(listen, mode);
     switch (routing.events) {
-    case EventSource::own: return pickOutput<kFilter, Route::own>(listen, mode);
-    case EventSource::sync: return pickOutput<kFilter, Route::sync>(listen, mode);
-    default: return pickOutput<kFilter, Route::nobody>(listen, mode);
+    case EventSource::own:
+        return pickOutput<kFilter, Route::own>(listen, mode);
+    case EventSource::sync:
+        return pickOutput<kFilter, Route::sync>(listen, mode);
+    default:
+        return pickOutput<kFilter, Route::nobody>(listen, mode);
     }
 }
 

@@ -12,10 +12,10 @@
 #include "engine/ParameterUnits.h"
 #include "engine/Relaxed.h"
 
-constexpr int kDelayRingFrames = 2048;   // look-ahead ring, one stereo frame per sample
-constexpr int kHistoryColumns = 244;     // display history ring length
-constexpr int kColumnSamples = 441;      // samples per history column
-constexpr int kSinkRow = kSyncGates;     // row written by gates numbered 16 and up, read by none
+constexpr int kDelayRingFrames = 2048;  // look-ahead ring, one stereo frame per sample
+constexpr int kHistoryColumns = 244;    // display history ring length
+constexpr int kColumnSamples = 441;     // samples per history column
+constexpr int kSinkRow = kSyncGates;    // row written by gates numbered 16 and up, read by none
 constexpr int kSyncRows = kSyncGates + 1;
 
 enum EnvelopeState : std::uint8_t { Attack = 0, Hold = 1, Release = 2, Closed = 3 };
@@ -38,7 +38,14 @@ struct PeakSet {
 };
 
 // The five rings of the display history.
-enum HistoryRing : int { historyAudioMax, historyAudioMin, historyTriggerMax, historyTriggerMin, historyGain, historyRingCount };
+enum HistoryRing : int {
+    historyAudioMax,
+    historyAudioMin,
+    historyTriggerMax,
+    historyTriggerMin,
+    historyGain,
+    historyRingCount
+};
 
 // [sending row][listening gate]: non-zero when the sender has triggered since
 // the listener last looked. One per process, shared by every instance.
@@ -60,10 +67,10 @@ constexpr std::int32_t kReleaseMemoSteps = 40000;
 struct ReleaseMemoStore {
     alignas(16) unsigned char key[64] = {};
     bool keyed = false;
-    bool linear = false;            // the steps of the linear curve (ordered by gain, not position)
-    std::int32_t filled = 0;        // steps stored
-    std::int32_t closingStep = -1;  // the stored step that ends the release, if stored
-    std::int32_t cursor = -1;       // the next step, while the envelope is where the steps say
+    bool linear = false;                     // the steps of the linear curve (ordered by gain, not position)
+    std::int32_t filled = 0;                 // steps stored
+    std::int32_t closingStep = -1;           // the stored step that ends the release, if stored
+    std::int32_t cursor = -1;                // the next step, while the envelope is where the steps say
     float gain[kReleaseMemoSteps] = {};      // after each step
     float position[kReleaseMemoSteps] = {};  // after each step
 };
@@ -105,15 +112,15 @@ struct GateEngineState {
 // The working values a block reads, loaded once at block start.
 struct BlockSettings {
     float thresholdAmplitude;
-    float attack;          // attack code (attackCodeMs)
-    float hold;            // ms
-    float release;         // ms
-    float softgate;        // floor in thousandths of full gain
-    float releaseCurve;    // 0 linear, 1 logarithmic, 2 soft
-    float triggerSource;   // 0..15 a gate number, kTriggerSourceNone none
+    float attack;         // attack code (attackCodeMs)
+    float hold;           // ms
+    float release;        // ms
+    float softgate;       // floor in thousandths of full gain
+    float releaseCurve;   // 0 linear, 1 logarithmic, 2 soft
+    float triggerSource;  // 0..15 a gate number, kTriggerSourceNone none
     float gateNumber;
-    float triggerFilter;   // 0 all, 1 high, 2 mid, 3 low
-    float sampleRate;      // host rate, Hz
+    float triggerFilter;      // 0 all, 1 high, 2 mid, 3 low
+    float sampleRate;         // host rate, Hz
     std::uint32_t lookAhead;  // ms
     bool listen;              // output the trigger signal instead of the gated audio
     std::int32_t highestUsedGate;
@@ -124,8 +131,8 @@ enum class OutputMode { replace, accumulate };
 // Gates one block of stereo audio. inputs and outputs hold two channels of
 // `frames` samples; with OutputMode::replace they may be the same buffers.
 // A block of 0 frames or fewer processes no sample but still closes the block.
-void runGateBlock(GateEngineState& state, const BlockSettings& settings, SyncMatrix& sync,
-                  float* const* inputs, float* const* outputs, std::int32_t frames, OutputMode mode);
+void runGateBlock(GateEngineState& state, const BlockSettings& settings, SyncMatrix& sync, float* const* inputs,
+                  float* const* outputs, std::int32_t frames, OutputMode mode);
 
 // Silences the whole delay ring; the read position and everything else stay.
 void clearDelayLine(GateEngineState& state);

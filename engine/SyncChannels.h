@@ -17,10 +17,10 @@ enum class EventSource : std::uint8_t {
 };
 
 struct TriggerRouting {
-    int sendRow;       // own gate number 0..15, else the sink row
-    int sendWidth;     // columns 0 .. sendWidth - 1, within 1..16
-    int source;        // 0..15, valid when events == sync
-    int gate;          // 0..15, valid when events == sync
+    int sendRow;    // own gate number 0..15, else the sink row
+    int sendWidth;  // columns 0 .. sendWidth - 1, within 1..16
+    int source;     // 0..15, valid when events == sync
+    int gate;       // 0..15, valid when events == sync
     EventSource events;
     bool forcedFloor;  // source "-----" or listen: the gain stays at the floor
 };
