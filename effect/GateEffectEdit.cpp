@@ -11,19 +11,6 @@
 
 namespace {
 
-// One host call into the editor, held apart from the window messages of a
-// backend that delivers them on its own thread.
-class UserInterfaceCall {
-public:
-    UserInterfaceCall() : services(windowServices()) { services.enterUserInterface(); }
-    ~UserInterfaceCall() { services.leaveUserInterface(); }
-    UserInterfaceCall(const UserInterfaceCall&) = delete;
-    UserInterfaceCall& operator=(const UserInterfaceCall&) = delete;
-
-private:
-    WindowServices& services;
-};
-
 bool touchesEditor(VstInt32 opcode) {
     switch (opcode) {
     case effEditOpen:

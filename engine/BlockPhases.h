@@ -238,16 +238,14 @@ inline void fill(float* p, std::int32_t from, std::int32_t to, float v) {
 // loop's releaseStep, or its value read back from the memo, which holds
 // exactly what those steps gave the first time (see ReleaseMemo).
 template <ReleaseCurve kCurve>
-std::int32_t releaseFrames(Envelope& e, const EnvelopeConstants& k, ReleaseMemo* memo, float* gains, std::int32_t j,
+std::int32_t releaseFrames(Envelope& e, const EnvelopeConstants& k, ReleaseMemo& memo, float* gains, std::int32_t j,
                            std::int32_t until) {
-    if (memo != nullptr)
-        j = memo->replay(e, gains, j, until);
+    j = memo.replay(e, gains, j, until);
     // a local copy, which the stores into gains cannot alias
     Envelope local = e;
     for (; j < until && local.state == Release; ++j) {
         releaseStep<kCurve>(local, k);
-        if (memo != nullptr)
-            memo->record(local);
+        memo.record(local);
         gains[j] = local.gain;
     }
     e = local;
@@ -261,7 +259,7 @@ std::int32_t releaseFrames(Envelope& e, const EnvelopeConstants& k, ReleaseMemo*
 // (an event restarts Attack, which is where it is); Release runs its curve up
 // to the next event.
 template <ReleaseCurve kCurve>
-void envelopeStretch(Envelope& envelope, const EnvelopeConstants& k, ReleaseMemo* memo, const std::uint64_t* fired,
+void envelopeStretch(Envelope& envelope, const EnvelopeConstants& k, ReleaseMemo& memo, const std::uint64_t* fired,
                      std::int32_t n, float* gains) {
     Envelope e = envelope;  // a local copy, which the stores into gains cannot alias
     std::int32_t j = 0;

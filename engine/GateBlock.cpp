@@ -65,7 +65,7 @@ struct BlockConstants {
 // flag clear after it; a sender on another thread that sets it during the
 // stretch is seen on the next stretch, as if it had set it then.
 template <Route kRoute, Output kOutput>
-void phasedStretch(const StretchFrames& f, const BlockConstants& c, SyncMatrix& sync, Envelope& e, ReleaseMemo* memo,
+void phasedStretch(const StretchFrames& f, const BlockConstants& c, SyncMatrix& sync, Envelope& e, ReleaseMemo& memo,
                    PeakLanes& run) {
     StretchScan scan;
     run = scanStretch(f, c.threshold, scan);
@@ -171,7 +171,6 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
     __m128d gd = _mm_set1_pd(g);
 
     ReleaseMemo memo(state.memory.release);
-    ReleaseMemo* const memoUsed = &memo;
 
     for (std::int32_t i = 0; i < frames;) {
         const std::int32_t w = (r + D) & kDelayRingMask;
@@ -190,7 +189,7 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
 
         if (kPhased && count >= kShortestPhasedStretch) {
             const StretchFrames f{inL + i, inR + i, outL + i, outR + i, rd, wr, count};
-            phasedStretch<kRoute, kOutput>(f, c, sync, e, memoUsed, run);
+            phasedStretch<kRoute, kOutput>(f, c, sync, e, memo, run);
             g = e.gain;
             gv = _mm_set1_ps(g);
             gd = _mm_set1_pd(g);

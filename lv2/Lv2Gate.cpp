@@ -16,13 +16,6 @@ float rateAsFloat(double rate) {
     return float(rate);
 }
 
-bool sameBits(float a, float b) {
-    std::uint32_t x, y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
-}
-
 // The gate number goes first, so that "internal" on the trigger source port
 // names the number the gate holds after this block's change.
 constexpr int kApplyOrder[kLv2ParameterPorts] = {paramGateNumber,   paramThreshold,     paramAttack, paramHold,
@@ -84,14 +77,14 @@ void Lv2Gate::applyPorts() {
             continue;
         const float value = *control[index];
         const bool followsGate = index == paramTriggerSource && gateMoved && value == kOwnGatePortValue;
-        if (seen[index] && sameBits(value, lastPortValue[index]) && !followsGate)
+        if (seen[index] && samePortValue(value, lastPortValue[index]) && !followsGate)
             continue;
         seen[index] = true;
         lastPortValue[index] = value;
         const float before = gate.gateNumber.load();
         applyParameter(index, value);
         if (index == paramGateNumber)
-            gateMoved = !sameBits(before, gate.gateNumber.load());
+            gateMoved = !samePortValue(before, gate.gateNumber.load());
     }
 }
 

@@ -8,6 +8,7 @@
 // effect's getter returns them.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "core/Parameters.h"
@@ -22,6 +23,12 @@ enum Lv2Port : std::uint32_t {
     portLatency = 4,
     portFirstParameter = 5,
 };
+
+// Port values compared bit for bit: a NaN a host repeats is no change, and
+// -0 after +0 is one.
+inline bool samePortValue(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 // Parameters 0 .. kLv2ParameterPorts - 1 have a port.
 constexpr int kLv2ParameterPorts = paramSpare;

@@ -273,3 +273,16 @@ WindowServices& windowServices();
 // goes back to the platform's own.
 void useWindowServices(WindowServices* services);
 WindowServices& platformWindowServices();
+
+// One host call into the client, bracketed as enterUserInterface says, for
+// the length of a scope.
+class UserInterfaceCall {
+public:
+    UserInterfaceCall() : services(windowServices()) { services.enterUserInterface(); }
+    ~UserInterfaceCall() { services.leaveUserInterface(); }
+    UserInterfaceCall(const UserInterfaceCall&) = delete;
+    UserInterfaceCall& operator=(const UserInterfaceCall&) = delete;
+
+private:
+    WindowServices& services;
+};

@@ -12,26 +12,6 @@
 
 namespace {
 
-// One host call into the editor, held apart from the window messages of a
-// backend that delivers them on its own thread.
-class UserInterfaceCall {
-public:
-    UserInterfaceCall() : services(windowServices()) { services.enterUserInterface(); }
-    ~UserInterfaceCall() { services.leaveUserInterface(); }
-    UserInterfaceCall(const UserInterfaceCall&) = delete;
-    UserInterfaceCall& operator=(const UserInterfaceCall&) = delete;
-
-private:
-    WindowServices& services;
-};
-
-bool sameBits(float a, float b) {
-    std::uint32_t x, y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
-}
-
 struct HostOffers {
     void* instance = nullptr;
     void* parent = nullptr;
@@ -128,7 +108,7 @@ void Lv2Editor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t 
     float value;
     std::memcpy(&value, buffer, sizeof value);
     // The host telling back what this UI wrote: the effect has it already.
-    const bool echo = awaitingEcho[index] && sameBits(value, written[index]);
+    const bool echo = awaitingEcho[index] && samePortValue(value, written[index]);
     awaitingEcho[index] = false;
     if (echo)
         return;

@@ -50,21 +50,6 @@ BlockSettings plainSettings() {
     };
 }
 
-namespace {
-
-struct Random {
-    std::uint32_t x;
-    std::uint32_t next() {
-        x = x * 1664525u + 1013904223u;
-        return x >> 8;
-    }
-    double uniform() { return double(next()) / double(1u << 24); }  // [0, 1)
-    double between(double lo, double hi) { return lo + (hi - lo) * uniform(); }
-    double noise() { return 2.0 * uniform() - 1.0; }
-};
-
-}  // namespace
-
 Stereo drumSignal(std::size_t frames, float sampleRate, std::uint32_t seed, std::size_t longGap) {
     Stereo s(frames);
     Random rnd{seed * 2654435761u + 1};

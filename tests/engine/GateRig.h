@@ -19,6 +19,19 @@ BlockSettings programSettings(int program, float gate = 0.0f, float sampleRate =
 // linear, floor 0, 44.1 kHz, no look-ahead.
 BlockSettings plainSettings();
 
+// A small linear congruential generator: the same seed gives the same
+// numbers on every target.
+struct Random {
+    std::uint32_t x;
+    std::uint32_t next() {
+        x = x * 1664525u + 1013904223u;
+        return x >> 8;
+    }
+    double uniform() { return double(next()) / double(1u << 24); }  // [0, 1)
+    double between(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+    double noise() { return 2.0 * uniform() - 1.0; }
+};
+
 struct Stereo {
     std::vector<float> left, right;
     explicit Stereo(std::size_t frames = 0, float value = 0.0f) : left(frames, value), right(frames, value) {}

@@ -18,14 +18,6 @@
 
 namespace {
 
-struct Random {
-    std::uint32_t x;
-    std::uint32_t next() {
-        x = x * 1664525u + 1013904223u;
-        return x >> 8;
-    }
-};
-
 // Runs of +0 and -0 between the hits of the drum signal, and a NaN on one
 // channel every 997 frames (which no extreme takes, and which must not make
 // an extreme forget what came before it).

@@ -32,15 +32,6 @@ constexpr int kDistinctPrograms = 5;
 const std::uint32_t kLookAheads[] = {0, 5, 10};
 const std::int32_t kBlockSizes[] = {1, 2, 3, 7, 37, 512, 4096};
 
-struct Random {
-    std::uint32_t x;
-    std::uint32_t next() {
-        x = x * 1664525u + 1013904223u;
-        return x >> 8;
-    }
-    double uniform() { return double(next()) / double(1u << 24); }
-};
-
 // Trains of pulses: 1 to 12 pulses of 1, 2 or 441 frames (the last for the
 // low band, which a single sample hardly moves), 1 to 900 frames apart, on
 // one or both channels, with silences between trains of a few frames up to

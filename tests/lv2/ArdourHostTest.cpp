@@ -27,33 +27,13 @@
 #include <vector>
 
 #include "tests/support/SettingsFolder.h"
+#include "tests/support/ShellCommand.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Output {
-    int status;
-    std::string text;
-};
-
-Output run(const std::string& command) {
-    Output out{-1, ""};
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.text.append(buffer, n);
-    const int status = ::pclose(pipe);
-    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
-
-std::string quote(const fs::path& path) { return "'" + path.string() + "'"; }
 
 bool writeWav(const fs::path& path, const std::vector<std::vector<float>>& channels) {
     SF_INFO info{};
@@ -152,7 +132,7 @@ protected:
             jackd = 0;
             return false;
         }
-        return run("timeout 20 jack_wait -w -s " + server).status == 0;
+        return runCommand("timeout 20 jack_wait -w -s " + server).status == 0;
     }
 
     std::string environment() const {
@@ -172,7 +152,7 @@ TEST_F(ArdourHost, ExportsTheSamplesTheRendererGives) {
     GTEST_SKIP() << "Ardour cannot load a plug-in built with sanitizers; the plain build runs this";
 #endif
     for (const char* tool : {"jackd", "jack_wait", "ardour7-lua", "ardour7-export"})
-        ASSERT_EQ(run(std::string("command -v ") + tool).status, 0) << tool << " is missing (scripts/setup.sh)";
+        ASSERT_EQ(runCommand(std::string("command -v ") + tool).status, 0) << tool << " is missing (scripts/setup.sh)";
     ASSERT_TRUE(startJack()) << "jackd with the dummy driver did not come up";
 
     std::ofstream(work / "session.lua") << kSessionScript;
@@ -183,8 +163,8 @@ TEST_F(ArdourHost, ExportsTheSamplesTheRendererGives) {
     fs::path take[2];
     for (int attempt = 0; attempt < 3 && (take[0].empty() || take[1].empty()); ++attempt) {
         fs::remove_all(session);
-        const Output made = run(environment() + "timeout 120 ardour7-lua " + quote(work / "session.lua") + " " +
-                                quote(session));
+        const CommandOutput made = runCommand(environment() + "timeout 120 ardour7-lua " + quote(work / "session.lua") +
+                                              " " + quote(session));
         ASSERT_NE(made.text.find("session saved"), std::string::npos) << made.text;
         take[0].clear(), take[1].clear();
         for (const auto& entry : fs::recursive_directory_iterator(session / "interchange"))
@@ -220,11 +200,12 @@ TEST_F(ArdourHost, ExportsTheSamplesTheRendererGives) {
         std::ofstream(settings.file()) << "lookAhead=" << lookAhead << "\n";
         const fs::path exported = work / ("ardour-" + std::to_string(lookAhead) + ".wav");
         const fs::path rendered = work / ("render-" + std::to_string(lookAhead) + ".wav");
-        const Output e = run(environment() + "timeout 120 ardour7-export -b float -o " + quote(exported) + " " +
-                             quote(session) + " gate");
+        const CommandOutput e = runCommand(environment() + "timeout 120 ardour7-export -b float -o " + quote(exported) +
+                                           " " + quote(session) + " gate");
         ASSERT_EQ(e.status, 0) << e.text;
-        const Output r = run(std::string(HW_RENDER_PATH) + " -q --float --look-ahead " + std::to_string(lookAhead) +
-                             " " + quote(work / "in.wav") + " -o " + quote(rendered));
+        const CommandOutput r = runCommand(std::string(HW_RENDER_PATH) + " -q --float --look-ahead " +
+                                           std::to_string(lookAhead) + " " + quote(work / "in.wav") + " -o " +
+                                           quote(rendered));
         ASSERT_EQ(r.status, 0) << r.text;
 
         const auto ardour = readWav(exported), ours = readWav(rendered);

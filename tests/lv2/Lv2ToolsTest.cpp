@@ -17,32 +17,11 @@
 #include <vector>
 
 #include "tests/support/SettingsFolder.h"
+#include "tests/support/ShellCommand.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Output {
-    int status;
-    std::string text;
-};
-
-// Runs a shell command, its standard error with its output.
-Output run(const std::string& command) {
-    Output out{-1, ""};
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.text.append(buffer, n);
-    const int status = ::pclose(pipe);
-    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
-
-std::string quote(const fs::path& path) { return "'" + path.string() + "'"; }
 
 bool writeFloatWav(const fs::path& path, const std::vector<float>& interleaved, int channels) {
     SF_INFO info{};
@@ -89,17 +68,17 @@ protected:
 }  // namespace
 
 TEST_F(Lv2Tools, ValidateFindsNoErrorInTheBundle) {
-    const Output out = run("lv2_validate " + quote(fs::path(HW_LV2_BUNDLE_PATH)) + "/*.ttl");
+    const CommandOutput out = runCommand("lv2_validate " + quote(fs::path(HW_LV2_BUNDLE_PATH)) + "/*.ttl");
     EXPECT_EQ(out.status, 0) << out.text;
     EXPECT_NE(out.text.find("Found 0 errors"), std::string::npos) << out.text;
     EXPECT_EQ(out.text.find("warning"), std::string::npos) << out.text;
 }
 
 TEST_F(Lv2Tools, ListAndInfoFindThePluginFromAPrivatePath) {
-    const Output list = run(withPath("lv2ls"));
+    const CommandOutput list = runCommand(withPath("lv2ls"));
     EXPECT_EQ(list.status, 0) << list.text;
     EXPECT_NE(list.text.find("urn:tavro:hushwarden"), std::string::npos) << list.text;
-    const Output info = run(withPath("lv2info urn:tavro:hushwarden"));
+    const CommandOutput info = runCommand(withPath("lv2info urn:tavro:hushwarden"));
     EXPECT_EQ(info.status, 0) << info.text;
     for (const char* expected : {"Name:              Hushwarden", "Has latency:       yes, reported by port 4",
                                  "Symbol:      threshold", "Symbol:      filter", "Soft Gating -6 dB", "\"-----\"",
@@ -131,11 +110,12 @@ TEST_F(Lv2Tools, ApplyRendersTheSameBitsAsTheRenderer) {
     std::fputs("lookAhead=5\n", file);
     std::fclose(file);
 
-    const Output applied = run(withPath("lv2apply -i " + quote(work / "in.wav") + " -o " + quote(work / "lv2.wav") +
-                                        " -c threshold 28 -c attack 1 -c hold 140 -c release 20 -c curve 1"
-                                        " -c filter 2 -c softgate 0 urn:tavro:hushwarden"));
+    const CommandOutput applied = runCommand(
+        withPath("lv2apply -i " + quote(work / "in.wav") + " -o " + quote(work / "lv2.wav") +
+                 " -c threshold 28 -c attack 1 -c hold 140 -c release 20 -c curve 1"
+                 " -c filter 2 -c softgate 0 urn:tavro:hushwarden"));
     ASSERT_EQ(applied.status, 0) << applied.text;
-    const Output rendered = run(
+    const CommandOutput rendered = runCommand(
         std::string(HW_RENDER_PATH) + " -q --look-ahead 5 --raw-latency --block-size 333 " + quote(work / "in.wav") +
         " -o " + quote(work / "vst.wav") +
         " --float --set threshold=28 --set attack=0.1 --set hold=140 --set release=20 --set curve=log"
@@ -158,7 +138,7 @@ TEST_F(Lv2Tools, ApplyRendersTheSameBitsAsTheRenderer) {
 }
 
 TEST_F(Lv2Tools, TheBinaryExportsOnlyItsDescriptor) {
-    const Output symbols = run("nm -D --defined-only --format=posix " + quote(HW_LV2_PLUGIN_PATH));
+    const CommandOutput symbols = runCommand("nm -D --defined-only --format=posix " + quote(HW_LV2_PLUGIN_PATH));
     ASSERT_EQ(symbols.status, 0) << symbols.text;
     EXPECT_EQ(symbols.text.substr(0, symbols.text.find(' ')), "lv2_descriptor") << symbols.text;
     EXPECT_EQ(std::count(symbols.text.begin(), symbols.text.end(), '\n'), 1) << symbols.text;
