@@ -102,9 +102,16 @@ TEST_F(HostThreadTest, EveryCallbackArrivesOnTheThreadThatIdlesTheEditor) {
     };
     std::thread::id idler;
     {
-        HostThread host([&] { dispatch(effEditIdle); });
+        std::atomic<int> idles{0};
+        HostThread host([&] {
+            dispatch(effEditIdle);
+            ++idles;
+        });
         idler = host.id();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The input starts once the host idles (a slow first idle, under a
+        // sanitizer, would otherwise leave the first events to the editor's
+        // own thread, as for a host that does not idle).
+        ASSERT_TRUE(xtest::waitFor([&] { return idles.load() >= 2; }));
         dragThreshold(30);
         ASSERT_TRUE(xtest::waitFor([&] { return count() >= 3; })) << count();
         const std::size_t afterDrag = count();

@@ -194,7 +194,11 @@ TEST_F(Lv2UiEditorTest, ContextMenuSetsTheLookAheadForTheLatencyPortAndOpensHelp
         return host->windowsTitled("Info").size() == 1;
     }));
     const xcb_window_t info = host->windowsTitled("Info")[0];
-    ASSERT_TRUE(xtest::waitFor([&] { return host->viewable(info); }));
+    // Keys go to the box once it has the focus it takes when mapped.
+    ASSERT_TRUE(xtest::waitFor([&] {
+        idle();
+        return host->viewable(info) && host->focus() == info;
+    }));
     host->key(0xff0d);
     ASSERT_TRUE(xtest::waitFor([&] {
         idle();
