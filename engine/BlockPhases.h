@@ -23,6 +23,7 @@
 // does, frame by frame.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -56,33 +57,24 @@ struct StretchFrames {
     std::int32_t count;
 };
 
-// What phase 1 leaves for the others: the delayed frames split by channel,
-// the own trigger of every frame, and whether any frame fired.
+// What phase 1 leaves for the others: the own trigger of every frame, and
+// whether any frame fired. The delayed frames stay where phase 1 read them:
+// within a stretch each ring slot is written at most once, and a slot that
+// is read is written (if at all) before it is read, so after phase 1 the
+// slots read hold the delayed frames still.
 struct StretchScan {
-    alignas(16) float dL[kStretchSlots];
-    alignas(16) float dR[kStretchSlots];
     std::uint64_t fired[kFiredWords];
     bool anyFired;
 };
 
 // ---- phase 1 ---------------------------------------------------------------------
 
-// The largest of each lane of a, b, c, d into one vector (a, b, c, d in lanes
-// 0..3), and the smallest likewise.
-inline __m128 lanesMax(__m128 a, __m128 b, __m128 c, __m128 d) {
-    _MM_TRANSPOSE4_PS(a, b, c, d);
-    return _mm_max_ps(_mm_max_ps(a, b), _mm_max_ps(c, d));
-}
-inline __m128 lanesMin(__m128 a, __m128 b, __m128 c, __m128 d) {
-    _MM_TRANSPOSE4_PS(a, b, c, d);
-    return _mm_min_ps(_mm_min_ps(a, b), _mm_min_ps(c, d));
-}
-
-// The first value in p[0..n) that equals zero (0.0 or -0.0); there is one.
-inline float firstZero(const float* p, std::int32_t n) {
+// The first value that equals zero (0.0 or -0.0) of p[0], p[stride], ...
+// p[(n - 1) x stride]; there is one.
+inline float firstZero(const float* p, std::int32_t n, std::int32_t stride) {
     for (std::int32_t j = 0; j < n; ++j)
-        if (p[j] == 0.0f)
-            return p[j];
+        if (p[j * stride] == 0.0f)
+            return p[j * stride];
     return 0.0f;
 }
 
@@ -91,93 +83,89 @@ inline float firstZero(const float* p, std::int32_t n) {
 // The own trigger: |x| > T in either channel, compared lane by lane; a NaN
 // fails the comparison, as it fails it in the plain loop.
 //
-// Extremes: each of four lanes takes every fourth frame, and the lanes are
-// merged at the end. Where no NaN comes in, a maximum (or minimum) taken so
-// equals the plain loop's in value, and two values that compare equal have
-// the same bits unless they are 0.0 and -0.0, where the plain loop keeps the
-// first one in frame order: so an extreme that comes out as a zero takes the
-// sign of the channel's first zero. (The lanes take a value that equals
-// their extreme too, which lets each operation work on its own register.)
-// A stretch with a NaN in it, which the plain loop never takes, is taken
-// again frame by frame with the plain loop's rule. The last group of a
-// stretch whose length is not a multiple of four repeats its first frame,
-// which changes no extreme and whose repeats fire no bit.
+// Extremes: the input and the delayed frames are taken as the ring holds
+// them, two frames per register (left, right, left, right), each lane into
+// its own running maximum and minimum, and the lanes of a channel merged at
+// the end. Each lane takes a new value only if it is strictly greater (or
+// smaller), with the new value as maxps' first operand, so a NaN is never
+// taken, as in the plain loop; a maximum (or minimum) taken so then equals
+// the plain loop's in value, and two values that compare equal have the same
+// bits unless they are 0.0 and -0.0, where the plain loop keeps the first
+// one in frame order: so an extreme that comes out as a zero takes the sign
+// of the channel's first zero. The last group of a stretch whose length is
+// not a multiple of four repeats its first frame, which changes no extreme
+// and whose repeats fire no bit.
 inline PeakLanes scanStretch(const StretchFrames& f, float threshold, StretchScan& scan) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     const __m128 t = _mm_set1_ps(threshold);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    __m128 highDL = _mm_set1_ps(-inf), highDR = highDL, highL = highDL, highR = highDL;
-    __m128 lowDL = _mm_set1_ps(inf), lowDR = lowDL, lowL = lowDL, lowR = lowDL;
-    __m128 unordered = _mm_setzero_ps();
-    std::uint64_t word = 0;
+    __m128 highD = _mm_set1_ps(-inf), highY = highD;
+    __m128 lowD = _mm_set1_ps(inf), lowY = lowD;
     const std::int32_t n = f.count;
-    // locals, which the stores into the ring and the scan cannot alias
+    // locals, which the stores into the ring cannot alias
     const float* const inL = f.inL;
     const float* const inR = f.inR;
     const float* const rd = f.rd;
     float* const wr = f.wr;
-    float* const dL = scan.dL;
-    float* const dR = scan.dR;
     std::uint64_t* const fired = scan.fired;
+    std::uint64_t any = 0;
 
-    auto group = [&](std::int32_t j, __m128 l, __m128 r, __m128 dl, __m128 dr, unsigned lanes) {
-        const __m128 above = _mm_or_ps(_mm_cmpgt_ps(_mm_and_ps(l, magnitude), t),
-                                       _mm_cmpgt_ps(_mm_and_ps(r, magnitude), t));
-        word |= std::uint64_t(unsigned(_mm_movemask_ps(above)) & lanes) << (j & 63);
-        if ((j & 63) == 60) {
-            fired[j >> 6] = word;
-            word = 0;
-        }
-        unordered = _mm_or_ps(unordered, _mm_or_ps(_mm_cmpunord_ps(l, r), _mm_cmpunord_ps(dl, dr)));
-        highL = _mm_max_ps(highL, l), lowL = _mm_min_ps(lowL, l);
-        highR = _mm_max_ps(highR, r), lowR = _mm_min_ps(lowR, r);
-        highDL = _mm_max_ps(highDL, dl), lowDL = _mm_min_ps(lowDL, dl);
-        highDR = _mm_max_ps(highDR, dr), lowDR = _mm_min_ps(lowDR, dr);
-        _mm_store_ps(dL + j, dl);
-        _mm_store_ps(dR + j, dr);
+    // The bits of four frames: l, r four frames of input by channel.
+    auto above = [&](__m128 l, __m128 r) {
+        return unsigned(_mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_and_ps(l, magnitude), t),
+                                                  _mm_cmpgt_ps(_mm_and_ps(r, magnitude), t))));
+    };
+    // y0, y1: the same four frames as the ring holds them; d0, d1: four
+    // delayed frames from the ring.
+    auto extremes = [&](__m128 y0, __m128 y1, __m128 d0, __m128 d1) {
+        highY = _mm_max_ps(y0, highY), lowY = _mm_min_ps(y0, lowY);
+        highD = _mm_max_ps(d0, highD), lowD = _mm_min_ps(d0, lowD);
+        highY = _mm_max_ps(y1, highY), lowY = _mm_min_ps(y1, lowY);
+        highD = _mm_max_ps(d1, highD), lowD = _mm_min_ps(d1, lowD);
     };
 
+    // whole groups of four, one bit word of 64 frames at a time
+    const std::int32_t whole = n & ~3;
     std::int32_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-        const __m128 l = _mm_loadu_ps(inL + j);
-        const __m128 r = _mm_loadu_ps(inR + j);
-        _mm_storeu_ps(wr + 2 * j, _mm_unpacklo_ps(l, r));
-        _mm_storeu_ps(wr + 2 * j + 4, _mm_unpackhi_ps(l, r));
-        const __m128 a = _mm_loadu_ps(rd + 2 * j);
-        const __m128 b = _mm_loadu_ps(rd + 2 * j + 4);
-        group(j, l, r, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)),
-              0xF);
+    while (j < whole) {
+        const std::int32_t first = j;
+        const std::int32_t stop = std::min(whole, j + 64);
+        std::uint64_t word = 0;
+        for (; j < stop; j += 4) {
+            const __m128 l = _mm_loadu_ps(inL + j);
+            const __m128 r = _mm_loadu_ps(inR + j);
+            const __m128 y0 = _mm_unpacklo_ps(l, r), y1 = _mm_unpackhi_ps(l, r);
+            _mm_storeu_ps(wr + 2 * j, y0);
+            _mm_storeu_ps(wr + 2 * j + 4, y1);
+            word |= std::uint64_t(above(l, r)) << (j - first);
+            extremes(y0, y1, _mm_loadu_ps(rd + 2 * j), _mm_loadu_ps(rd + 2 * j + 4));
+        }
+        fired[first >> 6] = word;
+        any |= word;
     }
     if (j < n) {
-        alignas(16) float l[4], r[4], dl[4], dr[4];
+        alignas(16) float l[4], r[4], d[8];
         for (std::int32_t k = 0; k < 4; ++k) {
             const std::int32_t at = j + k < n ? j + k : j;
             l[k] = inL[at];
             r[k] = inR[at];
             wr[2 * at] = l[k];
             wr[2 * at + 1] = r[k];
-            dl[k] = rd[2 * at];
-            dr[k] = rd[2 * at + 1];
+            d[2 * k] = rd[2 * at];
+            d[2 * k + 1] = rd[2 * at + 1];
         }
-        group(j, _mm_load_ps(l), _mm_load_ps(r), _mm_load_ps(dl), _mm_load_ps(dr), (1u << (n - j)) - 1);
-        j += 4;
+        const __m128 lv = _mm_load_ps(l), rv = _mm_load_ps(r);
+        const std::uint64_t bits = std::uint64_t(above(lv, rv) & ((1u << (n - j)) - 1)) << (j & 63);
+        fired[j >> 6] = (j & 63) == 0 ? bits : fired[j >> 6] | bits;
+        any |= bits;
+        extremes(_mm_unpacklo_ps(lv, rv), _mm_unpackhi_ps(lv, rv), _mm_load_ps(d), _mm_load_ps(d + 4));
     }
-    if ((j & 63) != 0)
-        fired[(j - 1) >> 6] = word;
-
-    std::uint64_t any = 0;
-    for (int w = 0; w < (n + 63) / 64; ++w)
-        any |= scan.fired[w];
     scan.anyFired = any != 0;
 
-    PeakLanes run;
-    if (_mm_movemask_ps(unordered) != 0) {
-        run = emptyPeaks();
-        for (std::int32_t k = 0; k < n; ++k)
-            takePeaks(run, _mm_setr_ps(dL[k], dR[k], inL[k], inR[k]));
-        return run;
-    }
-    run = {lanesMax(highDL, highDR, highL, highR), lanesMin(lowDL, lowDR, lowL, lowR)};
+    // lanes 0 and 1 (left, right) with lanes 2 and 3 (the same channels)
+    highD = _mm_max_ps(_mm_movehl_ps(highD, highD), highD), lowD = _mm_min_ps(_mm_movehl_ps(lowD, lowD), lowD);
+    highY = _mm_max_ps(_mm_movehl_ps(highY, highY), highY), lowY = _mm_min_ps(_mm_movehl_ps(lowY, lowY), lowY);
+    PeakLanes run{_mm_movelh_ps(highD, highY), _mm_movelh_ps(lowD, lowY)};
 
     // A zero extreme: the plain loop's maximum climbs to zero on the first
     // zero in frame order and takes no later one (nor does its minimum fall
@@ -186,15 +174,16 @@ inline PeakLanes scanStretch(const StretchFrames& f, float threshold, StretchSca
     const int zeroHigh = _mm_movemask_ps(_mm_cmpeq_ps(run.high, zero));
     const int zeroLow = _mm_movemask_ps(_mm_cmpeq_ps(run.low, zero));
     if ((zeroHigh | zeroLow) != 0) {
-        const float* const channel[4] = {dL, dR, inL, inR};
+        const float* const channel[4] = {rd, rd + 1, inL, inR};
+        const std::int32_t stride[4] = {2, 2, 1, 1};
         alignas(16) float high[4], low[4];
         _mm_store_ps(high, run.high);
         _mm_store_ps(low, run.low);
         for (int lane = 0; lane < 4; ++lane) {
             if (zeroHigh & (1 << lane))
-                high[lane] = firstZero(channel[lane], n);
+                high[lane] = firstZero(channel[lane], n, stride[lane]);
             if (zeroLow & (1 << lane))
-                low[lane] = firstZero(channel[lane], n);
+                low[lane] = firstZero(channel[lane], n, stride[lane]);
         }
         run = {_mm_load_ps(high), _mm_load_ps(low)};
     }
@@ -357,51 +346,39 @@ void envelopeStretch(Envelope& envelope, const EnvelopeConstants& k, ReleaseMemo
 
 // ---- phase 4 ---------------------------------------------------------------------
 
-// d x g, four frames per operation: the product of two floats is exact in
-// double, so the float product is the double product rounded once.
-inline void gatedReplaceStretch(const StretchFrames& f, const StretchScan& scan, const float* gains) {
+// d x g, four frames per operation, the delayed frames read from the ring
+// as phase 1 left it: the product of two floats is exact in double, so the
+// float product is the double product rounded once.
+inline void gatedReplaceStretch(const StretchFrames& f, const float* gains) {
     float* const outL = f.outL;
     float* const outR = f.outR;
-    const float* const dL = scan.dL;
-    const float* const dR = scan.dR;
+    const float* const d = f.rd;
     const std::int32_t n = f.count;
     std::int32_t j = 0;
     for (; j + 4 <= n; j += 4) {
         const __m128 g = _mm_load_ps(gains + j);
-        _mm_storeu_ps(outL + j, _mm_mul_ps(_mm_load_ps(dL + j), g));
-        _mm_storeu_ps(outR + j, _mm_mul_ps(_mm_load_ps(dR + j), g));
+        const __m128 d0 = _mm_loadu_ps(d + 2 * j), d1 = _mm_loadu_ps(d + 2 * j + 4);
+        _mm_storeu_ps(outL + j, _mm_mul_ps(_mm_shuffle_ps(d0, d1, _MM_SHUFFLE(2, 0, 2, 0)), g));
+        _mm_storeu_ps(outR + j, _mm_mul_ps(_mm_shuffle_ps(d0, d1, _MM_SHUFFLE(3, 1, 3, 1)), g));
     }
     for (; j < n; ++j) {
-        outL[j] = dL[j] * gains[j];
-        outR[j] = dR[j] * gains[j];
+        outL[j] = d[2 * j] * gains[j];
+        outR[j] = d[2 * j + 1] * gains[j];
     }
 }
 
-// d x g + old output in double, rounded once, two frames per operation. Both
-// channels' old outputs of a frame are read before either is written, as in
-// the plain loop.
-inline void gatedAccumulateStretch(const StretchFrames& f, const StretchScan& scan, const float* gains) {
-    std::int32_t j = 0;
-    for (; j + 2 <= f.count; j += 2) {
-        const __m128d g = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(gains + j))));
-        const __m128d dl = _mm_cvtps_pd(
-            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(scan.dL + j))));
-        const __m128d dr = _mm_cvtps_pd(
-            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(scan.dR + j))));
-        const __m128d ol = _mm_cvtps_pd(
-            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f.outL + j))));
-        const __m128d orr = _mm_cvtps_pd(
-            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f.outR + j))));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(f.outL + j),
-                         _mm_castps_si128(_mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(dl, g), ol))));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(f.outR + j),
-                         _mm_castps_si128(_mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(dr, g), orr))));
-    }
-    for (; j < f.count; ++j) {
-        const double g = gains[j];
-        const double ol = f.outL[j], orr = f.outR[j];
-        f.outL[j] = float(double(scan.dL[j]) * g + ol);
-        f.outR[j] = float(double(scan.dR[j]) * g + orr);
+// d x g + old output in double, rounded once, one frame (both channels) per
+// operation. Both channels' old outputs of a frame are read before either is
+// written, as in the plain loop.
+inline void gatedAccumulateStretch(const StretchFrames& f, const float* gains) {
+    const float* const d = f.rd;
+    for (std::int32_t j = 0; j < f.count; ++j) {
+        const __m128d g = _mm_set1_pd(gains[j]);
+        const __m128d dj = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * j))));
+        const __m128d old = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(f.outL + j), _mm_load_ss(f.outR + j)));
+        const __m128 sum = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(dj, g), old));
+        _mm_store_ss(f.outL + j, sum);
+        _mm_store_ss(f.outR + j, _mm_shuffle_ps(sum, sum, _MM_SHUFFLE(1, 1, 1, 1)));
     }
 }
 

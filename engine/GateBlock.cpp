@@ -103,9 +103,9 @@ void phasedStretch(const StretchFrames& f, const BlockConstants& c, SyncMatrix& 
             }
         }
         if constexpr (kOutput == Output::gatedReplace)
-            gatedReplaceStretch(f, scan, gains);
+            gatedReplaceStretch(f, gains);
         else
-            gatedAccumulateStretch(f, scan, gains);
+            gatedAccumulateStretch(f, gains);
     }
 }
 
