@@ -176,17 +176,47 @@ struct Gates {
     std::function<void(Gate&)> beforeBlock;
 };
 
+// The calls are what a host's processing loop makes and little more: the
+// offset is kept in a register, and the hook before each block is looked at
+// only by the sides that have one, so that the figures of short blocks are
+// the engine's cost and not the harness's.
 Side gateSide(std::shared_ptr<Gates> g, std::int32_t frames, std::int32_t chunk) {
     const double units = double(chunk) * double(g->gates.size());
+    if (g->gates.size() == 1 && !g->beforeBlock) {
+        return {[g, frames, chunk] {
+                    Gate& gate = g->gates[0];
+                    GateEngineState& state = *gate.state;
+                    const BlockSettings settings = gate.settings;
+                    SyncMatrix& sync = g->sync;
+                    const float* inL = g->in->left.data();
+                    const float* inR = g->in->right.data();
+                    float* outL = g->out.left.data();
+                    float* outR = g->out.right.data();
+                    std::int32_t offset = g->offset;
+                    const std::int32_t n = frames, calls = chunk / frames;
+                    for (std::int32_t k = 0; k < calls; ++k) {
+                        float* inputs[2] = {const_cast<float*>(inL) + offset, const_cast<float*>(inR) + offset};
+                        float* outputs[2] = {outL + offset, outR + offset};
+                        runGateBlock(state, settings, sync, inputs, outputs, n, OutputMode::replace);
+                        offset = offset + 2 * n > kSignalFrames ? 0 : offset + n;
+                    }
+                    g->offset = offset;
+                },
+                units};
+    }
     return {[g, frames, chunk] {
+                std::int32_t offset = g->offset;
+                const Stereo& in = *g->in;
+                const bool hook = bool(g->beforeBlock);
                 for (std::int32_t done = 0; done < chunk; done += frames) {
                     for (Gate& gate : g->gates) {
-                        if (g->beforeBlock)
+                        if (hook)
                             g->beforeBlock(gate);
-                        gate.run(g->sync, *g->in, g->out, g->offset, frames);
+                        gate.run(g->sync, in, g->out, offset, frames);
                     }
-                    g->offset = g->offset + 2 * frames > kSignalFrames ? 0 : g->offset + frames;
+                    offset = offset + 2 * frames > kSignalFrames ? 0 : offset + frames;
                 }
+                g->offset = offset;
             },
             units};
 }

@@ -47,18 +47,34 @@ inline PeakLanes loadPeaks(const PeakSet& s) {
                         s.value[peakTriggerMinLeft].load(), s.value[peakTriggerMinRight].load())};
 }
 
-inline void storePeaks(PeakSet& s, const PeakLanes& p) {
+// Merges a block's extremes into a set that another thread reads and clears
+// (the view's). Words that the merge leaves as they were are not written:
+// when nothing changed, which is most blocks once the extremes have grown,
+// the block writes nothing there, and a clear that came in meanwhile stands.
+inline void mergeIntoPeaks(PeakSet& s, const PeakLanes& run) {
+    const PeakLanes old = loadPeaks(s);
+    const int higher = _mm_movemask_ps(_mm_cmpgt_ps(run.high, old.high));
+    const int lower = _mm_movemask_ps(_mm_cmplt_ps(run.low, old.low));
+    if ((higher | lower) == 0)
+        return;
     alignas(16) float high[4], low[4];
-    _mm_store_ps(high, p.high);
-    _mm_store_ps(low, p.low);
-    s.value[peakAudioMaxLeft].store(high[0]);
-    s.value[peakAudioMaxRight].store(high[1]);
-    s.value[peakTriggerMaxLeft].store(high[2]);
-    s.value[peakTriggerMaxRight].store(high[3]);
-    s.value[peakAudioMinLeft].store(low[0]);
-    s.value[peakAudioMinRight].store(low[1]);
-    s.value[peakTriggerMinLeft].store(low[2]);
-    s.value[peakTriggerMinRight].store(low[3]);
+    _mm_store_ps(high, run.high);
+    _mm_store_ps(low, run.low);
+    const PeakPosition highAt[4] = {peakAudioMaxLeft, peakAudioMaxRight, peakTriggerMaxLeft, peakTriggerMaxRight};
+    const PeakPosition lowAt[4] = {peakAudioMinLeft, peakAudioMinRight, peakTriggerMinLeft, peakTriggerMinRight};
+    for (int lane = 0; lane < 4; ++lane) {
+        if (higher & (1 << lane))
+            s.value[highAt[lane]].store(high[lane]);
+        if (lower & (1 << lane))
+            s.value[lowAt[lane]].store(low[lane]);
+    }
+}
+
+inline PeakLanes loadColumnPeaks(const ColumnPeaks& c) { return {_mm_load_ps(c.high), _mm_load_ps(c.low)}; }
+
+inline void storeColumnPeaks(ColumnPeaks& c, const PeakLanes& p) {
+    _mm_store_ps(c.high, p.high);
+    _mm_store_ps(c.low, p.low);
 }
 
 // Stores one column at ring position index (0..243): the larger audio and

@@ -154,8 +154,8 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
     std::int32_t r = ringPosition(state.delayIndex);
     std::int32_t historyIndex = loadHistoryIndex(state);
     std::int32_t columnCount = loadColumnSampleCount(state);
-    PeakLanes view = loadPeaks(state.viewPeaks);
-    PeakLanes column = loadPeaks(state.columnPeaks);
+    PeakLanes view = emptyPeaks();  // the whole block's extremes, merged into the view's at its end
+    PeakLanes column = loadColumnPeaks(state.columnPeaks);
 
     auto& ring = state.delayRing;
     const float* const inL = frames > 0 ? inputs[0] : nullptr;
@@ -289,16 +289,146 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
     state.delayIndex = r;
     state.historyIndex.store(historyIndex);
     state.columnSampleCount.store(columnCount);
-    storePeaks(state.viewPeaks, view);
-    storePeaks(state.columnPeaks, column);
+    mergeIntoPeaks(state.viewPeaks, view);
+    storeColumnPeaks(state.columnPeaks, column);
+}
+
+// Blocks too short for a phased stretch: the plain sequence frame by frame,
+// with nothing split into runs. The ring positions advance every frame, a
+// column that completes is stored on its frame, the extremes go straight
+// into the column's and into the block's (merged into the view's at the
+// end), and without the filter the last two input frames are carried for the
+// filter memory. The same steps in the same order as gateBlock, which takes
+// a block of no frames.
+template <bool kFilter, Route kRoute, Output kOutput>
+void shortBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c, float* const* inputs,
+                float* const* outputs, std::int32_t frames) {
+    if (frames <= 0) {
+        gateBlock<kFilter, kRoute, kOutput, false>(state, sync, c, inputs, outputs, frames);
+        return;
+    }
+    const EnvelopeConstants& k = c.envelope;
+    const float inf = std::numeric_limits<float>::infinity();
+    const __m128 threshold = _mm_setr_ps(c.threshold, c.threshold, inf, inf);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const std::int32_t D = c.delay;
+
+    Envelope e{state.envelopeState.load(), state.gateGain.load(), state.holdCountdown.load(),
+               state.releasePosition.load()};
+    restartIfNotFinite(e, k);
+    std::int32_t r = ringPosition(state.delayIndex);
+    std::int32_t historyIndex = loadHistoryIndex(state);
+    std::int32_t columnCount = loadColumnSampleCount(state);
+    PeakLanes column = loadColumnPeaks(state.columnPeaks);
+    PeakLanes view = emptyPeaks();
+
+    float* const m = state.triggerFilterState;
+    [[maybe_unused]] StereoFilterMemory memory(m);
+    [[maybe_unused]] const StereoFilter filter(c.filter);
+    // Without the filter the memory shifts as with it, with y = x: after two
+    // frames it holds the last two input frames, after one the one before
+    // is still the old x1 and y1. Lanes left, right.
+    [[maybe_unused]] __m128 x1 = _mm_setzero_ps(), x2 = x1, y1 = x1, y2 = x1;
+    if constexpr (!kFilter) {
+        x1 = _mm_unpacklo_ps(_mm_load_ss(m + leftX1), _mm_load_ss(m + rightX1));
+        y1 = _mm_unpacklo_ps(_mm_load_ss(m + leftY1), _mm_load_ss(m + rightY1));
+    }
+
+    auto& ring = state.delayRing;
+    const float* const inL = inputs[0];
+    const float* const inR = inputs[1];
+    float* const outL = outputs[0];
+    float* const outR = outputs[1];
+    if constexpr (kRoute == Route::floor)
+        e.gain = k.floor;
+    float g = e.gain;
+    __m128 gv = _mm_set1_ps(g);
+    __m128d gd = _mm_set1_pd(g);
+
+    for (std::int32_t i = 0; i < frames; ++i) {
+        const __m128 in = loadChannels(inL, inR, i);
+        storePair(ring[(r + D) & kDelayRingMask], in);
+        const __m128 d = loadPair(ring[r]);
+        r = (r + 1) & kDelayRingMask;
+
+        __m128 y;
+        if constexpr (kFilter) {
+            y = filterFrame(filter, memory, in);
+        } else {
+            y = in;
+            x2 = x1, x1 = in, y2 = y1, y1 = in;
+        }
+
+        const bool fired = _mm_movemask_ps(_mm_cmpgt_ps(_mm_and_ps(y, magnitude), threshold)) != 0;
+        if (fired)
+            sendTrigger(sync, c.routing.sendRow, c.routing.sendWidth);
+
+        if constexpr (kRoute != Route::floor) {
+            bool event = false;
+            if constexpr (kRoute == Route::own)
+                event = fired;
+            else if constexpr (kRoute == Route::sync)
+                event = consumeTrigger(sync, c.routing.source, c.routing.gate);
+            if (event || e.state != Closed) {
+                g = stepEnvelope(e, k, event);
+                gv = _mm_set1_ps(g);
+                gd = _mm_set1_pd(g);
+            }
+        }
+
+        const __m128 v = whole(_mm_movelh_ps(d, y));
+        takePeaks(view, v);
+        takePeaks(column, v);
+
+        if constexpr (kOutput == Output::gatedReplace) {
+            storeChannels(outL, outR, i, _mm_mul_ps(d, gv));
+        } else if constexpr (kOutput == Output::gatedAccumulate) {
+            const __m128d sum = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(d), gd), _mm_cvtps_pd(loadChannels(outL, outR, i)));
+            storeChannels(outL, outR, i, _mm_cvtpd_ps(sum));
+        } else if constexpr (kOutput == Output::listenReplace) {
+            storeChannels(outL, outR, i, y);
+        } else {
+            const __m128d sum = _mm_add_pd(_mm_cvtps_pd(y), _mm_cvtps_pd(loadChannels(outL, outR, i)));
+            storeChannels(outL, outR, i, _mm_cvtpd_ps(sum));
+        }
+
+        if (columnCount == kColumnSamples) {
+            storeColumn(state, historyIndex, column, g);
+            historyIndex = historyIndex + 1 == kHistoryColumns ? 0 : historyIndex + 1;
+            column = zeroPeaks();
+            columnCount = 1;
+        } else {
+            ++columnCount;
+        }
+    }
+
+    restartIfNotFinite(e, k);
+    state.envelopeState.store(e.state);
+    state.gateGain.store(gainToStore(e, k));
+    state.holdCountdown.store(e.holdCountdown);
+    state.releasePosition.store(e.position);
+
+    // The filter memory back, per channel [x1, x2, y1, y2].
+    if constexpr (kFilter) {
+        x1 = _mm_cvtpd_ps(memory.x1), x2 = _mm_cvtpd_ps(memory.x2);
+        y1 = _mm_cvtpd_ps(memory.y1), y2 = _mm_cvtpd_ps(memory.y2);
+    }
+    const __m128 xs = _mm_unpacklo_ps(x1, x2);  // x1L x2L x1R x2R
+    const __m128 ys = _mm_unpacklo_ps(y1, y2);  // y1L y2L y1R y2R
+    const __m128 left = _mm_movelh_ps(xs, ys), right = _mm_movehl_ps(ys, xs);
+    _mm_storeu_ps(m + leftX1, restartIfNonFinite(left));
+    _mm_storeu_ps(m + rightX1, restartIfNonFinite(right));
+
+    state.delayIndex = r;
+    state.historyIndex.store(historyIndex);
+    state.columnSampleCount.store(columnCount);
+    mergeIntoPeaks(state.viewPeaks, view);
+    storeColumnPeaks(state.columnPeaks, column);
 }
 
 template <bool kFilter, Route kRoute, Output kOutput>
 BlockConstants::Loops loops() {
-    if constexpr (kFilter)
-        return {gateBlock<kFilter, kRoute, kOutput, false>, gateBlock<kFilter, kRoute, kOutput, false>};
-    else
-        return {gateBlock<kFilter, kRoute, kOutput, false>, gateBlock<kFilter, kRoute, kOutput, true>};
+    return {shortBlock<kFilter, kRoute, kOutput>, gateBlock<kFilter, kRoute, kOutput, !kFilter>};
 }
 
 template <bool kFilter, Route kRoute>

@@ -37,6 +37,18 @@ struct PeakSet {
     Relaxed<float> value[peakCount];
 };
 
+// The extremes of the history column being filled, kept in the lanes the
+// block loop works in (audio left, audio right, trigger left, trigger right)
+// so that a block loads and stores them whole. Only the audio thread touches
+// them, so they are plain floats; at() and set() go by PeakSet position.
+struct ColumnPeaks {
+    alignas(16) float high[4] = {};
+    alignas(16) float low[4] = {};
+
+    float at(int position) const { return position % 2 == 0 ? high[position / 2] : low[position / 2]; }
+    void set(int position, float v) { (position % 2 == 0 ? high : low)[position / 2] = v; }
+};
+
 // The five rings of the display history.
 enum HistoryRing : int {
     historyAudioMax,
@@ -104,7 +116,7 @@ struct GateEngineState {
     Relaxed<std::int32_t> historyIndex{0};
     Relaxed<std::int32_t> columnSampleCount{0};
     PeakSet viewPeaks;
-    PeakSet columnPeaks;
+    ColumnPeaks columnPeaks;
 
     EngineMemory memory;
 };

@@ -121,7 +121,7 @@ TEST(DisplayHistory, ViewPeaksGrowUntilClearedColumnPeaksRestartPerColumn) {
     Stereo out(1000);
     g.run(s, sync, in, out, 0, 1000);
     const PeakSet& view = g.state->viewPeaks;
-    const PeakSet& col = g.state->columnPeaks;
+    const ColumnPeaks& col = g.state->columnPeaks;
     EXPECT_EQ(view.value[peakAudioMaxLeft].load(), 0.25f);
     EXPECT_EQ(view.value[peakAudioMinRight].load(), -0.125f);
     EXPECT_EQ(view.value[peakTriggerMaxLeft].load(), 0.25f);
@@ -129,7 +129,7 @@ TEST(DisplayHistory, ViewPeaksGrowUntilClearedColumnPeaksRestartPerColumn) {
     EXPECT_EQ(view.value[peakAudioMinLeft].load(), 0.0f);
     EXPECT_EQ(view.value[peakAudioMaxRight].load(), 0.0f);
     for (int p = 0; p < peakCount; ++p)
-        EXPECT_EQ(col.value[p].load(), 0.0f) << "the spikes lie in a stored column";
+        EXPECT_EQ(col.at(p), 0.0f) << "the spikes lie in a stored column";
 
     // an editor clear lands between blocks: only new extremes come back
     for (int p = 0; p < peakCount; ++p)
@@ -140,7 +140,7 @@ TEST(DisplayHistory, ViewPeaksGrowUntilClearedColumnPeaksRestartPerColumn) {
     g.run(s, sync, quiet, out2, 0, 10);
     EXPECT_EQ(view.value[peakAudioMaxLeft].load(), 0.0625f);
     EXPECT_EQ(view.value[peakAudioMinRight].load(), 0.0f);
-    EXPECT_EQ(col.value[peakAudioMaxLeft].load(), 0.0625f);
+    EXPECT_EQ(col.at(peakAudioMaxLeft), 0.0625f);
 }
 
 TEST(DisplayHistory, TheGainRingShowsTheFloorUnderForcedFloor) {

@@ -54,7 +54,7 @@ void writeBoth(Write what, Random& rnd, GateEngineState& e, RefState& r) {
         for (int p = 0; p < peakCount; ++p) {
             const float v = p % 2 ? 0.25f : -0.25f;
             e.viewPeaks.value[p].store(v), r.viewPeaks[p] = v;
-            e.columnPeaks.value[p].store(v), r.columnPeaks[p] = v;
+            e.columnPeaks.set(p, v), r.columnPeaks[p] = v;
         }
     }
 }

@@ -31,7 +31,7 @@ std::string stateDifference(const GateEngineState& e, const RefState& r, const S
     intField("columnSampleCount", e.columnSampleCount.load(), r.columnSampleCount);
     for (int p = 0; p < peakCount; ++p) {
         floatField("viewPeaks", e.viewPeaks.value[p].load(), r.viewPeaks[p]);
-        floatField("columnPeaks", e.columnPeaks.value[p].load(), r.columnPeaks[p]);
+        floatField("columnPeaks", e.columnPeaks.at(p), r.columnPeaks[p]);
     }
     for (int row = 0; row < kSyncRows; ++row)
         for (int col = 0; col < kSyncGates; ++col)
