@@ -79,7 +79,17 @@ inline void storeColumnPeaks(ColumnPeaks& c, const PeakLanes& p) {
 
 // Stores one column at ring position index (0..243): the larger audio and
 // trigger maxima and the smaller minima of the two channels, and the gain.
-void storeColumn(GateEngineState& state, std::int32_t index, const PeakLanes& column, float gain);
+// Inline, so that the block loops keep the column's extremes in registers.
+inline void storeColumn(GateEngineState& state, std::int32_t index, PeakLanes column, float gain) {
+    // of two values the second only if it is strictly beyond the first
+    const __m128 high = _mm_max_ps(_mm_shuffle_ps(column.high, column.high, _MM_SHUFFLE(3, 3, 1, 1)), column.high);
+    const __m128 low = _mm_min_ps(_mm_shuffle_ps(column.low, column.low, _MM_SHUFFLE(3, 3, 1, 1)), column.low);
+    state.gateHistory[historyAudioMax][index].store(_mm_cvtss_f32(high));
+    state.gateHistory[historyAudioMin][index].store(_mm_cvtss_f32(low));
+    state.gateHistory[historyTriggerMax][index].store(_mm_cvtss_f32(_mm_movehl_ps(high, high)));
+    state.gateHistory[historyTriggerMin][index].store(_mm_cvtss_f32(_mm_movehl_ps(low, low)));
+    state.gateHistory[historyGain][index].store(gain);
+}
 
 // Block-start reading of the history position and column count; values
 // outside their ranges (which the engine never stores) are brought back in,

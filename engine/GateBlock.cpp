@@ -12,6 +12,7 @@
 // the phases.
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -462,27 +463,32 @@ BlockConstants::Loops blockLoops(const BlockConstants& c, bool listen, OutputMod
     return c.filter.active ? pickRoute<true>(c.routing, listen, mode) : pickRoute<false>(c.routing, listen, mode);
 }
 
-// The working values that the block constants derive from, word by word.
-constexpr int kSettingsWords = 13;
+// The working values that the block constants derive from are the whole
+// of a BlockSettings: its bytes are kept and compared, apart from the three
+// bytes of padding after `listen`, which hold nothing.
+constexpr std::size_t kSettingsBytes = sizeof(BlockSettings);
+constexpr std::size_t kPaddingFrom = offsetof(BlockSettings, listen) + sizeof(bool);
+constexpr std::size_t kPaddingTo = offsetof(BlockSettings, highestUsedGate);
+static_assert(kSettingsBytes == 52 && kPaddingFrom == 45 && kPaddingTo == 48,
+              "the comparison below reads BlockSettings as 48 bytes in three vectors and a last word");
+static_assert(sizeof(EngineMemory::settings) >= 64);
 
-template <class Visit>
-void settingsWords(const BlockSettings& s, Visit visit) {
-    visit(0, std::bit_cast<std::uint32_t>(s.thresholdAmplitude));
-    visit(1, std::bit_cast<std::uint32_t>(s.attack));
-    visit(2, std::bit_cast<std::uint32_t>(s.hold));
-    visit(3, std::bit_cast<std::uint32_t>(s.release));
-    visit(4, std::bit_cast<std::uint32_t>(s.softgate));
-    visit(5, std::bit_cast<std::uint32_t>(s.releaseCurve));
-    visit(6, std::bit_cast<std::uint32_t>(s.triggerSource));
-    visit(7, std::bit_cast<std::uint32_t>(s.gateNumber));
-    visit(8, std::bit_cast<std::uint32_t>(s.triggerFilter));
-    visit(9, std::bit_cast<std::uint32_t>(s.sampleRate));
-    visit(10, s.lookAhead);
-    visit(11, s.listen ? 1u : 0u);
-    visit(12, std::uint32_t(s.highestUsedGate));
+// True when the settings' bytes are those kept (padding aside).
+inline bool sameSettings(const unsigned char* known, const BlockSettings& settings) {
+    const auto* p = reinterpret_cast<const unsigned char*>(&settings);
+    const __m128i padding = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0);
+    const __m128i* k = reinterpret_cast<const __m128i*>(known);
+    const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_load_si128(k));
+    const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), _mm_load_si128(k + 1));
+    const __m128i c = _mm_and_si128(
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), _mm_load_si128(k + 2)), padding);
+    std::uint32_t lastNow, lastKnown;
+    std::memcpy(&lastNow, p + 48, 4);
+    std::memcpy(&lastKnown, known + 48, 4);
+    const __m128i all = _mm_or_si128(_mm_or_si128(a, b), c);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_setzero_si128())) == 0xFFFF && lastNow == lastKnown;
 }
 
-static_assert(sizeof(std::uint32_t[kSettingsWords]) <= sizeof(EngineMemory::settings));
 static_assert(sizeof(BlockConstants) <= sizeof(EngineMemory::constants));
 static_assert(alignof(BlockConstants) <= 16);
 static_assert(std::is_trivially_copyable_v<BlockConstants>);
@@ -505,21 +511,18 @@ void deriveConstants(EngineMemory& memory, const BlockSettings& settings) {
     };
     c->replace = blockLoops(*c, settings.listen, OutputMode::replace);
     c->accumulate = blockLoops(*c, settings.listen, OutputMode::accumulate);
-    std::uint32_t* const known = memory.settings;
-    settingsWords(settings, [&](int w, std::uint32_t v) { known[w] = v; });
+    std::memcpy(memory.settings, &settings, kSettingsBytes);
+    std::memset(memory.settings + kPaddingFrom, 0, kPaddingTo - kPaddingFrom);
     memory.settingsKnown = true;
     ReleaseMemo(memory.release).useConstants(c->envelope);
 }
 
 // The block constants, kept in the engine's memory and derived again only
 // when a working value differs from the last block's (they are a function
-// of those values alone). Compared word by word where they lie, which
-// costs less than building a key to compare.
+// of those values alone). Compared where they lie, 16 bytes at a time,
+// which costs less than building a key to compare.
 const BlockConstants& blockConstants(EngineMemory& memory, const BlockSettings& settings) {
-    const std::uint32_t* const known = memory.settings;
-    std::uint32_t differ = memory.settingsKnown ? 0u : 1u;
-    settingsWords(settings, [&](int w, std::uint32_t v) { differ |= v ^ known[w]; });
-    if (differ != 0)
+    if (!memory.settingsKnown || !sameSettings(memory.settings, settings))
         deriveConstants(memory, settings);
     return *std::launder(reinterpret_cast<const BlockConstants*>(memory.constants));
 }

@@ -93,7 +93,7 @@ struct EngineMemory {
     // The working values of the last block and the constants derived from
     // them (a BlockConstants, which only the block loop knows).
     bool settingsKnown = false;
-    std::uint32_t settings[16] = {};
+    alignas(16) unsigned char settings[64] = {};  // a BlockSettings' bytes, padding cleared
     alignas(16) unsigned char constants[192] = {};
     ReleaseMemoStore release;
 };
