@@ -494,11 +494,7 @@ static_assert(alignof(BlockConstants) <= 16);
 static_assert(std::is_trivially_copyable_v<BlockConstants>);
 
 // The block constants and loops derived from the working values, and the
-// values kept for the next block's comparison. Out of line: most blocks
-// derive nothing, and their call then saves no registers for this.
-#if defined(__GNUC__)
-[[gnu::noinline]]
-#endif
+// values kept for the next block's comparison.
 void deriveConstants(EngineMemory& memory, const BlockSettings& settings) {
     BlockConstants* c = new (memory.constants) BlockConstants{
         triggerFilterCoefficients(settings.triggerFilter, settings.sampleRate),
@@ -517,21 +513,39 @@ void deriveConstants(EngineMemory& memory, const BlockSettings& settings) {
     ReleaseMemo(memory.release).useConstants(c->envelope);
 }
 
-// The block constants, kept in the engine's memory and derived again only
-// when a working value differs from the last block's (they are a function
-// of those values alone). Compared where they lie, 16 bytes at a time,
-// which costs less than building a key to compare.
-const BlockConstants& blockConstants(EngineMemory& memory, const BlockSettings& settings) {
-    if (!memory.settingsKnown || !sameSettings(memory.settings, settings))
-        deriveConstants(memory, settings);
+// The block constants, kept in the engine's memory (they are a function of
+// the working values alone).
+const BlockConstants& keptConstants(const EngineMemory& memory) {
     return *std::launder(reinterpret_cast<const BlockConstants*>(memory.constants));
+}
+
+void runBlockLoop(GateEngineState& state, const BlockConstants& c, SyncMatrix& sync, float* const* inputs,
+                  float* const* outputs, std::int32_t frames, OutputMode mode) {
+    const BlockConstants::Loops& loops = mode == OutputMode::replace ? c.replace : c.accumulate;
+    (frames < kShortestPhasedStretch ? loops.shortBlocks : loops.longBlocks)(state, sync, c, inputs, outputs, frames);
+}
+
+// A block whose working values differ from the last block's: the
+// constants are derived again first. Out of line, so that the other blocks'
+// way in keeps no registers for it.
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+void deriveAndRun(GateEngineState& state, const BlockSettings& settings, SyncMatrix& sync, float* const* inputs,
+                  float* const* outputs, std::int32_t frames, OutputMode mode) {
+    deriveConstants(state.memory, settings);
+    runBlockLoop(state, keptConstants(state.memory), sync, inputs, outputs, frames, mode);
 }
 
 }  // namespace
 
 void runGateBlock(GateEngineState& state, const BlockSettings& settings, SyncMatrix& sync, float* const* inputs,
                   float* const* outputs, std::int32_t frames, OutputMode mode) {
-    const BlockConstants& c = blockConstants(state.memory, settings);
-    const BlockConstants::Loops& loops = mode == OutputMode::replace ? c.replace : c.accumulate;
-    (frames < kShortestPhasedStretch ? loops.shortBlocks : loops.longBlocks)(state, sync, c, inputs, outputs, frames);
+    // Compared with the last block's where they lie, 16 bytes at a time,
+    // which costs less than building a key to compare.
+    if (!state.memory.settingsKnown || !sameSettings(state.memory.settings, settings)) {
+        deriveAndRun(state, settings, sync, inputs, outputs, frames, mode);
+        return;
+    }
+    runBlockLoop(state, keptConstants(state.memory), sync, inputs, outputs, frames, mode);
 }
