@@ -262,30 +262,23 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
     state.holdCountdown.store(e.holdCountdown);
     state.releasePosition.store(e.position);
 
-    // The filter memory back, per channel [x1, x2, y1, y2].
+    // The filter memory back. Without the filter it has shifted as with
+    // it, with y = x: after two frames or more it holds the last two frames
+    // written into the delay ring; after one, that frame and the old x1 and
+    // y1.
     float* m = state.triggerFilterState;
-    __m128 left = _mm_loadu_ps(m + leftX1), right = _mm_loadu_ps(m + rightX1);
+    __m128 x1 = loadPair(m + leftX1), x2 = loadPair(m + leftX2), y1 = loadPair(m + leftY1), y2 = loadPair(m + leftY2);
     if constexpr (kFilter) {
-        const __m128 xy1 = _mm_unpacklo_ps(_mm_cvtpd_ps(memory.x1), _mm_cvtpd_ps(memory.x2));  // x1L x2L x1R x2R
-        const __m128 xy2 = _mm_unpacklo_ps(_mm_cvtpd_ps(memory.y1), _mm_cvtpd_ps(memory.y2));  // y1L y2L y1R y2R
-        left = _mm_movelh_ps(xy1, xy2);
-        right = _mm_movehl_ps(xy2, xy1);
+        x1 = _mm_cvtpd_ps(memory.x1), x2 = _mm_cvtpd_ps(memory.x2);
+        y1 = _mm_cvtpd_ps(memory.y1), y2 = _mm_cvtpd_ps(memory.y2);
     } else if (frames >= 2) {
-        const __m128 last = loadPair(ring[(r - 1 + D) & kDelayRingMask]);
-        const __m128 before = loadPair(ring[(r - 2 + D) & kDelayRingMask]);
-        const __m128 both = _mm_unpacklo_ps(last, before);  // last L, before L, last R, before R
-        left = _mm_movelh_ps(both, both);
-        right = _mm_movehl_ps(both, both);
+        x1 = y1 = loadPair(ring[(r - 1 + D) & kDelayRingMask]);
+        x2 = y2 = loadPair(ring[(r - 2 + D) & kDelayRingMask]);
     } else if (frames == 1) {
-        // shifted once: x2 = x1, y2 = y1, and the new frame in x1 and y1
-        const __m128 last = loadPair(ring[(r - 1 + D) & kDelayRingMask]);
-        left = _mm_unpacklo_ps(_mm_shuffle_ps(last, last, _MM_SHUFFLE(0, 0, 0, 0)),
-                               _mm_shuffle_ps(left, left, _MM_SHUFFLE(2, 0, 2, 0)));
-        right = _mm_unpacklo_ps(_mm_shuffle_ps(last, last, _MM_SHUFFLE(1, 1, 1, 1)),
-                                _mm_shuffle_ps(right, right, _MM_SHUFFLE(2, 0, 2, 0)));
+        x2 = x1, y2 = y1;
+        x1 = y1 = loadPair(ring[(r - 1 + D) & kDelayRingMask]);
     }
-    _mm_storeu_ps(m + leftX1, restartIfNonFinite(left));
-    _mm_storeu_ps(m + rightX1, restartIfNonFinite(right));
+    storeFilterMemory(m, x1, x2, y1, y2);
 
     state.delayIndex = r;
     state.historyIndex.store(historyIndex);
@@ -330,10 +323,8 @@ void shortBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& 
     // frames it holds the last two input frames, after one the one before
     // is still the old x1 and y1. Lanes left, right.
     [[maybe_unused]] __m128 x1 = _mm_setzero_ps(), x2 = x1, y1 = x1, y2 = x1;
-    if constexpr (!kFilter) {
-        x1 = _mm_unpacklo_ps(_mm_load_ss(m + leftX1), _mm_load_ss(m + rightX1));
-        y1 = _mm_unpacklo_ps(_mm_load_ss(m + leftY1), _mm_load_ss(m + rightY1));
-    }
+    if constexpr (!kFilter)
+        x1 = loadPair(m + leftX1), y1 = loadPair(m + leftY1);
 
     auto& ring = state.delayRing;
     const float* const inL = inputs[0];
@@ -414,11 +405,7 @@ void shortBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& 
         x1 = _mm_cvtpd_ps(memory.x1), x2 = _mm_cvtpd_ps(memory.x2);
         y1 = _mm_cvtpd_ps(memory.y1), y2 = _mm_cvtpd_ps(memory.y2);
     }
-    const __m128 xs = _mm_unpacklo_ps(x1, x2);  // x1L x2L x1R x2R
-    const __m128 ys = _mm_unpacklo_ps(y1, y2);  // y1L y2L y1R y2R
-    const __m128 left = _mm_movelh_ps(xs, ys), right = _mm_movehl_ps(ys, xs);
-    _mm_storeu_ps(m + leftX1, restartIfNonFinite(left));
-    _mm_storeu_ps(m + rightX1, restartIfNonFinite(right));
+    storeFilterMemory(m, x1, x2, y1, y2);
 
     state.delayIndex = r;
     state.historyIndex.store(historyIndex);

@@ -65,9 +65,10 @@ struct SyncMatrix {
     Relaxed<std::uint16_t> flag[kSyncRows][kSyncGates];
 };
 
-// Trigger filter memory, per channel: input one and two samples back, trigger
-// signal one and two samples back.
-enum FilterMemory : int { leftX1, leftX2, leftY1, leftY2, rightX1, rightX2, rightY1, rightY2, filterMemoryCount };
+// Trigger filter memory: input one and two samples back, trigger signal one
+// and two samples back, each a left and right pair, so that a frame of the
+// memory is one 8-byte word.
+enum FilterMemory : int { leftX1, rightX1, leftX2, rightX2, leftY1, rightY1, leftY2, rightY2, filterMemoryCount };
 
 // The release steps as the engine first computed them, for the block
 // constants in `key` (see ReleaseMemo.h). It holds at most kReleaseMemoSteps

@@ -45,10 +45,10 @@ struct StereoFilterMemory {
     __m128d x1, x2, y1, y2;
 
     explicit StereoFilterMemory(const float m[filterMemoryCount])
-        : x1(_mm_set_pd(m[rightX1], m[leftX1])),
-          x2(_mm_set_pd(m[rightX2], m[leftX2])),
-          y1(_mm_set_pd(m[rightY1], m[leftY1])),
-          y2(_mm_set_pd(m[rightY2], m[leftY2])) {}
+        : x1(_mm_cvtps_pd(loadPair(m + leftX1))),
+          x2(_mm_cvtps_pd(loadPair(m + leftX2))),
+          y1(_mm_cvtps_pd(loadPair(m + leftY1))),
+          y2(_mm_cvtps_pd(loadPair(m + leftY2))) {}
 };
 
 // The trigger frame (lanes 0 and 1; lanes 2 and 3 zero) for the input frame
@@ -65,13 +65,24 @@ inline __m128 filterFrame(const StereoFilter& f, StereoFilterMemory& m, __m128 x
     return y;
 }
 
-// The memory of one channel, [x1, x2, y1, y2] as laid out in the engine
-// state, with a NaN or an infinity anywhere in it started again from zero:
-// such a memory would never return to finite values (the recurrence feeds
-// its output back), and the gate would never fire again. Finite memory keeps
-// its bits (x - x is 0 for every finite x and NaN otherwise). Run once per
-// block, at its end.
-inline __m128 restartIfNonFinite(__m128 channel) {
-    const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(channel, channel), _mm_setzero_ps());
-    return _mm_movemask_ps(finite) == 0xF ? channel : _mm_setzero_ps();
+// Stores the memory, each pair (left, right) in lanes 0 and 1 of x1, x2, y1
+// and y2. A channel that holds a NaN or an infinity anywhere in its four
+// values starts again from zero: such a memory would never return to finite
+// values (the recurrence feeds its output back), and the gate would never
+// fire again. Finite memory keeps its bits (x - x is 0 for every finite x
+// and NaN otherwise). Run once per block, at its end.
+inline void storeFilterMemory(float m[filterMemoryCount], __m128 x1, __m128 x2, __m128 y1, __m128 y2) {
+    __m128 xs = _mm_movelh_ps(x1, x2);  // x1L x1R x2L x2R
+    __m128 ys = _mm_movelh_ps(y1, y2);  // y1L y1R y2L y2R
+    const __m128 zero = _mm_setzero_ps();
+    const int finite = _mm_movemask_ps(
+        _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(xs, xs), zero), _mm_cmpeq_ps(_mm_sub_ps(ys, ys), zero)));
+    if (finite != 0xF) {
+        const int left = (finite & 5) == 5 ? -1 : 0, right = (finite & 10) == 10 ? -1 : 0;
+        const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(left, right, left, right));
+        xs = _mm_and_ps(xs, keep);
+        ys = _mm_and_ps(ys, keep);
+    }
+    _mm_storeu_ps(m + leftX1, xs);
+    _mm_storeu_ps(m + leftY1, ys);
 }

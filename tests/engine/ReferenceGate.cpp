@@ -226,13 +226,13 @@ void historyStep(RefState& s, float dL, float dR, float yL, float yR) {
 }
 
 // A channel whose memory holds a NaN or an infinity starts again from zero.
-void restartFilterMemory(float* channel) {
+void restartFilterMemory(float* m, const int (&channel)[4]) {
     bool finite = true;
-    for (int m = 0; m < 4; ++m)
-        finite = finite && std::isfinite(channel[m]);
+    for (int k : channel)
+        finite = finite && std::isfinite(m[k]);
     if (!finite)
-        for (int m = 0; m < 4; ++m)
-            channel[m] = 0.0f;
+        for (int k : channel)
+            m[k] = 0.0f;
 }
 
 }  // namespace
@@ -330,6 +330,6 @@ void refRunBlock(RefState& s, const BlockSettings& p, RefSync& sync, float* cons
     restartBrokenEnvelope(s, c);
     if (s.envelopeState == Closed)
         s.gateGain = c.W;
-    restartFilterMemory(m + leftX1);
-    restartFilterMemory(m + rightX1);
+    restartFilterMemory(m, {leftX1, leftX2, leftY1, leftY2});
+    restartFilterMemory(m, {rightX1, rightX2, rightY1, rightY2});
 }
