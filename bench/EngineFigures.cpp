@@ -183,24 +183,29 @@ struct Gates {
 Side gateSide(std::shared_ptr<Gates> g, std::int32_t frames, std::int32_t chunk) {
     const double units = double(chunk) * double(g->gates.size());
     if (g->gates.size() == 1 && !g->beforeBlock) {
+        // one gate: the buffer pointers move on by a block per call, as a
+        // host's would, and go back to the start of the signal near its end
         return {[g, frames, chunk] {
                     Gate& gate = g->gates[0];
                     GateEngineState& state = *gate.state;
                     const BlockSettings settings = gate.settings;
                     SyncMatrix& sync = g->sync;
-                    const float* inL = g->in->left.data();
-                    const float* inR = g->in->right.data();
-                    float* outL = g->out.left.data();
-                    float* outR = g->out.right.data();
-                    std::int32_t offset = g->offset;
+                    float* const start[4] = {const_cast<float*>(g->in->left.data()),
+                                             const_cast<float*>(g->in->right.data()), g->out.left.data(),
+                                             g->out.right.data()};
+                    float* inputs[2] = {start[0] + g->offset, start[1] + g->offset};
+                    float* outputs[2] = {start[2] + g->offset, start[3] + g->offset};
+                    const float* const last = start[0] + (kSignalFrames - 2 * frames);
                     const std::int32_t n = frames, calls = chunk / frames;
                     for (std::int32_t k = 0; k < calls; ++k) {
-                        float* inputs[2] = {const_cast<float*>(inL) + offset, const_cast<float*>(inR) + offset};
-                        float* outputs[2] = {outL + offset, outR + offset};
                         runGateBlock(state, settings, sync, inputs, outputs, n, OutputMode::replace);
-                        offset = offset + 2 * n > kSignalFrames ? 0 : offset + n;
+                        if (inputs[0] >= last) {
+                            inputs[0] = start[0], inputs[1] = start[1], outputs[0] = start[2], outputs[1] = start[3];
+                        } else {
+                            inputs[0] += n, inputs[1] += n, outputs[0] += n, outputs[1] += n;
+                        }
                     }
-                    g->offset = offset;
+                    g->offset = std::int32_t(inputs[0] - start[0]);
                 },
                 units};
     }
