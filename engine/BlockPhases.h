@@ -112,8 +112,8 @@ inline PeakLanes scanStretch(const StretchFrames& f, float threshold, StretchSca
 
     // The bits of four frames: l, r four frames of input by channel.
     auto above = [&](__m128 l, __m128 r) {
-        return unsigned(_mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_and_ps(l, magnitude), t),
-                                                  _mm_cmpgt_ps(_mm_and_ps(r, magnitude), t))));
+        return unsigned(_mm_movemask_ps(
+            _mm_or_ps(_mm_cmpgt_ps(_mm_and_ps(l, magnitude), t), _mm_cmpgt_ps(_mm_and_ps(r, magnitude), t))));
     };
     // y0, y1: the same four frames as the ring holds them; d0, d1: four
     // delayed frames from the ring.
