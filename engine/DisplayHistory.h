@@ -70,11 +70,13 @@ inline void mergeIntoPeaks(PeakSet& s, const PeakLanes& run) {
     }
 }
 
-inline PeakLanes loadColumnPeaks(const ColumnPeaks& c) { return {_mm_load_ps(c.high), _mm_load_ps(c.low)}; }
+// Unaligned accesses, which cost nothing more on aligned words: the engine
+// state is not always 16-byte aligned (a 32-bit Windows heap gives 8).
+inline PeakLanes loadColumnPeaks(const ColumnPeaks& c) { return {_mm_loadu_ps(c.high), _mm_loadu_ps(c.low)}; }
 
 inline void storeColumnPeaks(ColumnPeaks& c, const PeakLanes& p) {
-    _mm_store_ps(c.high, p.high);
-    _mm_store_ps(c.low, p.low);
+    _mm_storeu_ps(c.high, p.high);
+    _mm_storeu_ps(c.low, p.low);
 }
 
 // Stores one column at ring position index (0..243): the larger audio and

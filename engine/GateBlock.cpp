@@ -460,15 +460,16 @@ static_assert(kSettingsBytes == 52 && kPaddingFrom == 45 && kPaddingTo == 48,
               "the comparison below reads BlockSettings as 48 bytes in three vectors and a last word");
 static_assert(sizeof(EngineMemory::settings) >= 64);
 
-// True when the settings' bytes are those kept (padding aside).
+// True when the settings' bytes are those kept (padding aside). Unaligned
+// loads: the engine state is not always 16-byte aligned.
 inline bool sameSettings(const unsigned char* known, const BlockSettings& settings) {
     const auto* p = reinterpret_cast<const unsigned char*>(&settings);
     const __m128i padding = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0);
     const __m128i* k = reinterpret_cast<const __m128i*>(known);
-    const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_load_si128(k));
-    const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), _mm_load_si128(k + 1));
+    const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_loadu_si128(k));
+    const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), _mm_loadu_si128(k + 1));
     const __m128i c = _mm_and_si128(
-        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), _mm_load_si128(k + 2)), padding);
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), _mm_loadu_si128(k + 2)), padding);
     std::uint32_t lastNow, lastKnown;
     std::memcpy(&lastNow, p + 48, 4);
     std::memcpy(&lastKnown, known + 48, 4);

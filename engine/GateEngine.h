@@ -46,7 +46,12 @@ struct ColumnPeaks {
     alignas(16) float low[4] = {};
 
     float at(int position) const { return position % 2 == 0 ? high[position / 2] : low[position / 2]; }
-    void set(int position, float v) { (position % 2 == 0 ? high : low)[position / 2] = v; }
+    void set(int position, float v) {
+        if (position % 2 == 0)
+            high[position / 2] = v;
+        else
+            low[position / 2] = v;
+    }
 };
 
 // The five rings of the display history.
