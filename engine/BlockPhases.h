@@ -10,7 +10,8 @@
 //      own trigger of each frame as one bit of a word; lane-wise extremes;
 //   2. the sends, once for the stretch if any bit is set;
 //   3. envelopeStretch: the gains, state by state over the bit word;
-//   4. outputStretch: d x g four frames per operation.
+//   4. gatedReplaceStretch and the other outputs: d x g four frames per
+//      operation, d read back from the ring.
 // Each phase says below why it gives the bits the plain loop gives.
 //
 // A stretch never crosses a ring wrap or the end of a history column, and is
@@ -37,9 +38,10 @@
 
 // Stretches shorter than this run the plain loop: the phases' set-up costs
 // more than they save on a few frames. Measured with Gate_ShortBlocks
-// (bench/EngineBench.cpp): blocks of 16 frames run faster in the plain
-// loop, of 20 about alike, of 24 and more faster in phases.
-constexpr std::int32_t kShortestPhasedStretch = 20;
+// (bench/EngineBench.cpp), this bound against a build with 8: blocks of 8
+// frames run faster in the plain loop, of 12 alike, of 16 and more faster
+// in phases.
+constexpr std::int32_t kShortestPhasedStretch = 12;
 // The longest stretch: a history column and one frame of the next.
 constexpr std::int32_t kLongestStretch = kColumnSamples + 1;
 constexpr std::int32_t kStretchSlots = (kLongestStretch + 3) & ~3;  // whole groups of four
@@ -95,7 +97,11 @@ inline float firstZero(const float* p, std::int32_t n, std::int32_t stride) {
 // of the channel's first zero. The last group of a stretch whose length is
 // not a multiple of four repeats its first frame, which changes no extreme
 // and whose repeats fire no bit.
-inline PeakLanes scanStretch(const StretchFrames& f, float threshold, StretchScan& scan) {
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline PeakLanes
+scanStretch(const StretchFrames& f, float threshold, StretchScan& scan) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     const __m128 t = _mm_set1_ps(threshold);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
@@ -248,8 +254,12 @@ std::int32_t releaseFrames(Envelope& e, const EnvelopeConstants& k, ReleaseMemo&
 // (an event restarts Attack, which is where it is); Release runs its curve up
 // to the next event.
 template <ReleaseCurve kCurve>
-void envelopeStretch(Envelope& envelope, const EnvelopeConstants& k, ReleaseMemo& memo, const std::uint64_t* fired,
-                     std::int32_t n, float* gains) {
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void
+envelopeStretch(Envelope& envelope, const EnvelopeConstants& k, ReleaseMemo& memo, const std::uint64_t* fired,
+                std::int32_t n, float* gains) {
     Envelope e = envelope;  // a local copy, which the stores into gains cannot alias
     std::int32_t j = 0;
     while (j < n) {

@@ -8,10 +8,10 @@
 // Without the filter, stretches long enough are taken in phases
 // (BlockPhases.h); shorter ones, and every stretch with the filter, go
 // through the plain loop, which stays the definition the phases are checked
-// against. Blocks shorter than a phased stretch run a loop compiled without
-// the phases.
+// against. Blocks shorter than a phased stretch run shortBlock, the same
+// sequence frame by frame without splitting the block into runs, whose
+// set-up and write-back cost least.
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <limits>
