@@ -243,6 +243,7 @@ std::int32_t releaseFrames(Envelope& e, const EnvelopeConstants& k, ReleaseMemo&
         memo.record(local);
         gains[j] = local.gain;
     }
+    memo.computedTo(local);
     e = local;
     return j;
 }
@@ -356,34 +357,48 @@ envelopeStretch(Envelope& envelope, const EnvelopeConstants& k, ReleaseMemo& mem
 
 // ---- phase 4 ---------------------------------------------------------------------
 
+// The gains of phase 3, frame by frame, or one gain for the whole stretch.
+struct GainArray {
+    const float* gains;
+    __m128 four(std::int32_t j) const { return _mm_load_ps(gains + j); }
+    float one(std::int32_t j) const { return gains[j]; }
+};
+struct StillGain {
+    float gain;
+    __m128 four(std::int32_t) const { return _mm_set1_ps(gain); }
+    float one(std::int32_t) const { return gain; }
+};
+
 // d x g, four frames per operation, the delayed frames read from the ring
 // as phase 1 left it: the product of two floats is exact in double, so the
 // float product is the double product rounded once.
-inline void gatedReplaceStretch(const StretchFrames& f, const float* gains) {
+template <class Gains>
+void gatedReplaceStretch(const StretchFrames& f, Gains gains) {
     float* const outL = f.outL;
     float* const outR = f.outR;
     const float* const d = f.rd;
     const std::int32_t n = f.count;
     std::int32_t j = 0;
     for (; j + 4 <= n; j += 4) {
-        const __m128 g = _mm_load_ps(gains + j);
+        const __m128 g = gains.four(j);
         const __m128 d0 = _mm_loadu_ps(d + 2 * j), d1 = _mm_loadu_ps(d + 2 * j + 4);
         _mm_storeu_ps(outL + j, _mm_mul_ps(_mm_shuffle_ps(d0, d1, _MM_SHUFFLE(2, 0, 2, 0)), g));
         _mm_storeu_ps(outR + j, _mm_mul_ps(_mm_shuffle_ps(d0, d1, _MM_SHUFFLE(3, 1, 3, 1)), g));
     }
     for (; j < n; ++j) {
-        outL[j] = d[2 * j] * gains[j];
-        outR[j] = d[2 * j + 1] * gains[j];
+        outL[j] = d[2 * j] * gains.one(j);
+        outR[j] = d[2 * j + 1] * gains.one(j);
     }
 }
 
 // d x g + old output in double, rounded once, one frame (both channels) per
 // operation. Both channels' old outputs of a frame are read before either is
 // written, as in the plain loop.
-inline void gatedAccumulateStretch(const StretchFrames& f, const float* gains) {
+template <class Gains>
+void gatedAccumulateStretch(const StretchFrames& f, Gains gains) {
     const float* const d = f.rd;
     for (std::int32_t j = 0; j < f.count; ++j) {
-        const __m128d g = _mm_set1_pd(gains[j]);
+        const __m128d g = _mm_set1_pd(gains.one(j));
         const __m128d dj = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * j))));
         const __m128d old = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(f.outL + j), _mm_load_ss(f.outR + j)));
         const __m128 sum = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(dj, g), old));

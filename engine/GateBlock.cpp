@@ -78,18 +78,31 @@ void phasedStretch(const StretchFrames& f, const BlockConstants& c, SyncMatrix& 
     } else if constexpr (kOutput == Output::listenAccumulate) {
         listenAccumulateStretch(f);
     } else {
-        alignas(16) float gains[kStretchSlots];
-        if constexpr (kRoute == Route::floor) {
-            fill(gains, 0, f.count, e.gain);
-        } else {
-            const std::uint64_t* events = nullptr;
-            std::uint64_t taken[kFiredWords] = {};
-            if constexpr (kRoute == Route::own) {
-                events = scan.fired;
-            } else if constexpr (kRoute == Route::sync) {
-                taken[0] = consumeTrigger(sync, c.routing.source, c.routing.gate) ? 1 : 0;
-                events = taken;
-            }
+        // The events of the stretch, if its route has any: the own trigger's
+        // bits, or the flag the source left, taken at the first frame.
+        [[maybe_unused]] const std::uint64_t* events = nullptr;
+        [[maybe_unused]] std::uint64_t taken[kFiredWords] = {};
+        bool anyEvent = false;
+        if constexpr (kRoute == Route::own) {
+            events = scan.fired;
+            anyEvent = scan.anyFired;
+        } else if constexpr (kRoute == Route::sync) {
+            taken[0] = consumeTrigger(sync, c.routing.source, c.routing.gate) ? 1 : 0;
+            events = taken;
+            anyEvent = taken[0] != 0;
+        }
+        // Under the forced floor, and for a closed gate that no event
+        // reaches, the gain stays as it is on every frame (nothing else of
+        // the envelope moves): the output takes it whole.
+        if (kRoute == Route::floor || (e.state == Closed && !anyEvent)) {
+            if constexpr (kOutput == Output::gatedReplace)
+                gatedReplaceStretch(f, StillGain{e.gain});
+            else
+                gatedAccumulateStretch(f, StillGain{e.gain});
+            return;
+        }
+        if constexpr (kRoute != Route::floor) {
+            alignas(16) float gains[kStretchSlots];
             const EnvelopeConstants& k = c.envelope;
             switch (k.curve) {
             case ReleaseCurve::logarithmic:
@@ -102,11 +115,11 @@ void phasedStretch(const StretchFrames& f, const BlockConstants& c, SyncMatrix& 
                 envelopeStretch<ReleaseCurve::linear>(e, k, memo, events, f.count, gains);
                 break;
             }
+            if constexpr (kOutput == Output::gatedReplace)
+                gatedReplaceStretch(f, GainArray{gains});
+            else
+                gatedAccumulateStretch(f, GainArray{gains});
         }
-        if constexpr (kOutput == Output::gatedReplace)
-            gatedReplaceStretch(f, gains);
-        else
-            gatedAccumulateStretch(f, gains);
     }
 }
 

@@ -49,6 +49,7 @@ public:
         m.filled = 0;
         m.closingStep = -1;
         m.cursor = -1;
+        m.offKnown = false;
     }
 
     // Release steps read back from frame j to `until` (or the release's end),
@@ -56,8 +57,13 @@ public:
     // whether the envelope stands where the stored steps say.
     std::int32_t replay(Envelope& e, float* gains, std::int32_t j, std::int32_t until) {
         const std::int32_t c = m.cursor;
-        if (!(c > 0 && c <= m.filled && same(e.gain, m.gain[c - 1]) && same(e.position, m.position[c - 1])))
+        if (!(c > 0 && c <= m.filled && same(e.gain, m.gain[c - 1]) && same(e.position, m.position[c - 1]))) {
+            // where the last release computed without the steps left off:
+            // it goes on computing, without looking for its state again
+            if (m.offKnown && same(e.gain, m.offGain) && same(e.position, m.offPosition))
+                return j;
             m.cursor = locate(e);
+        }
         if (m.cursor < 0)
             return j;
         std::int32_t step = m.cursor;
@@ -74,6 +80,18 @@ public:
             e.state = Closed;
         m.cursor = last + 1;
         return j;
+    }
+
+    // Release steps computed up to e: when they were computed without the
+    // stored steps, e is kept, so that the next block, which starts there,
+    // need not look for it among them (computing is what the stored steps
+    // stand for, so computing is never wrong).
+    void computedTo(const Envelope& e) {
+        if (m.cursor >= 0 || (same(e.gain, 1.0f) && same(e.position, 1.0f)))
+            return;
+        m.offKnown = true;
+        m.offGain = e.gain;
+        m.offPosition = e.position;
     }
 
     // A step just computed: stored when it is the next one not yet stored.
