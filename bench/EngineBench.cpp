@@ -141,7 +141,7 @@ void Gate_Filter(benchmark::State& state) {
 BENCHMARK(Gate_Filter)->ArgNames({"block", "filter"})->ArgsProduct({kBlockSizes, {0, 1, 2, 3}});
 
 // Short blocks, filter "all": where the loop without phases (below
-// kShortestPhasedStretch frames) meets the phased one. Sizes on both sides.
+// kShortestPhasedBlock frames) meets the phased one. Sizes on both sides.
 void Gate_ShortBlocks(benchmark::State& state) {
     SyncMatrix sync{};
     Gate gate;

@@ -36,12 +36,13 @@
 #include "engine/Simd.h"
 #include "engine/SyncChannels.h"
 
-// Stretches shorter than this run the plain loop: the phases' set-up costs
-// more than they save on a few frames. Measured with Gate_ShortBlocks
-// (bench/EngineBench.cpp), this bound against a build with 8: blocks of 8
-// frames run faster in the plain loop, of 12 alike, of 16 and more faster
-// in phases.
-constexpr std::int32_t kShortestPhasedStretch = 12;
+// Blocks shorter than this run frame by frame (shortBlock in GateBlock.cpp);
+// in longer ones every stretch is taken in phases, however short. For a few
+// frames the phases' set-up costs more than they save. Measured with
+// Gate_ShortBlocks (bench/EngineBench.cpp), this bound against a build with
+// 8: blocks of 8 frames run faster frame by frame, of 12 alike, of 16 and
+// more faster in phases.
+constexpr std::int32_t kShortestPhasedBlock = 12;
 // The longest stretch: a history column and one frame of the next.
 constexpr std::int32_t kLongestStretch = kColumnSamples + 1;
 constexpr std::int32_t kStretchSlots = (kLongestStretch + 3) & ~3;  // whole groups of four

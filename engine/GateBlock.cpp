@@ -137,10 +137,10 @@ void phasedStretch(const StretchFrames& f, const BlockConstants& c, SyncMatrix& 
 // Everything but the delay ring and the sync matrix is a local from block
 // start to block end. Runs end where a history column completes or where
 // either ring position wraps, so that inside a run both advance by one frame.
-// kPhased (never with the filter) takes stretches long enough in phases;
-// without it the plain loop takes every frame. A block too short for a
-// phased stretch runs the loop without kPhased, whose set-up costs less: it
-// carries no phase code and keeps nothing in memory for the phases.
+// kPhased (never with the filter) takes every run in phases, short ones
+// too, so that each release step of the block goes through the release
+// memory; without it the plain loop takes every frame (with the filter, and
+// for a block of no frames). Blocks too short for the phases run shortBlock.
 template <bool kFilter, Route kRoute, Output kOutput, bool kPhased>
 void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c, float* const* inputs,
                float* const* outputs, std::int32_t frames) {
@@ -201,7 +201,7 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
         float* wr = ring[w];
         PeakLanes run = emptyPeaks();
 
-        if (kPhased && count >= kShortestPhasedStretch) {
+        if constexpr (kPhased) {
             const StretchFrames f{inL + i, inR + i, outL + i, outR + i, rd, wr, count};
             phasedStretch<kRoute, kOutput>(f, c, sync, e, memo, run);
             g = e.gain;
@@ -523,7 +523,7 @@ const BlockConstants& keptConstants(const EngineMemory& memory) {
 void runBlockLoop(GateEngineState& state, const BlockConstants& c, SyncMatrix& sync, float* const* inputs,
                   float* const* outputs, std::int32_t frames, OutputMode mode) {
     const BlockConstants::Loops& loops = mode == OutputMode::replace ? c.replace : c.accumulate;
-    (frames < kShortestPhasedStretch ? loops.shortBlocks : loops.longBlocks)(state, sync, c, inputs, outputs, frames);
+    (frames < kShortestPhasedBlock ? loops.shortBlocks : loops.longBlocks)(state, sync, c, inputs, outputs, frames);
 }
 
 // A block whose working values differ from the last block's: the
