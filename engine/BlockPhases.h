@@ -229,22 +229,98 @@ inline void fill(float* p, std::int32_t from, std::int32_t to, float v) {
         p[j] = v;
 }
 
+// Linear release steps as a run. While the gain g stays in one binade
+// [L, 2L) (grid unit u = L / 2^23, g = L + N u) and N >= q + 1, where
+// s = (q + f) u is the step in units of u, the exact g - s lies inside the
+// binade, so rounding it to the grid subtracts d = q, or q + 1 when f > 0.5
+// (f = 0.5, a tie, is left to the plain steps): every step subtracts d u,
+// and the steps are g - d u, g - 2 d u, ..., each of them exact in float
+// (multiples of u inside the binade). The run also stops before the step
+// that would go below the floor, which closes the gate; the plain steps take
+// that one and anything the run does not. Writes up to `most` gains and
+// returns how many; 0 when the run does not apply.
+inline std::int32_t linearReleaseRun(Envelope& e, const EnvelopeConstants& k, float* gains, std::int32_t most) {
+    const float g0 = e.gain;
+    const float step = k.linearStep;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(g0);
+    const std::uint32_t biased = bits >> 23;  // sign 0: g0 > 0 below
+    if (!(step > 0.0f) || !(g0 > 0.0f) || biased <= 23 || biased >= 255 || e.position > k.length || k.floor != k.floor)
+        return 0;
+    // u = 2^(biased - 150) and its inverse, both powers of two
+    const double u = std::bit_cast<double>(std::uint64_t(873 + biased) << 52);
+    const double inverseU = std::bit_cast<double>(std::uint64_t(1173 - biased) << 52);
+    const std::int64_t n0 = std::int64_t(bits & 0x7fffff);
+    const double units = double(step) * inverseU;  // exact: a power of two
+    if (!(units < 8388608.0))
+        return 0;
+    const std::int64_t q = std::int64_t(units);
+    const double f = units - double(q);
+    if (f == 0.5 || n0 < q + 1)
+        return 0;
+    const std::int64_t d = f > 0.5 ? q + 1 : q;
+    std::int64_t count = most;
+    if (d > 0)
+        count = std::min(count, (n0 - q - 1) / d + 1);
+    const float du = float(double(d) * u);  // exact: d < 2^23
+    // the floor: steps while g0 - t d u >= floor (t = 1 .. count)
+    if (d == 0) {
+        if (g0 < k.floor)
+            return 0;
+    } else {
+        // converted only once known to lie in 0 .. count (an infinite floor
+        // gives an infinite room)
+        const double room = (double(g0) - double(k.floor)) / double(du);
+        std::int64_t byFloor = room >= double(count) ? count : room > 0.0 ? std::int64_t(room) : 0;
+        while (byFloor > 0 && g0 - float(byFloor) * du < k.floor)
+            --byFloor;
+        count = byFloor;
+    }
+    const std::int32_t n = std::int32_t(count);
+    const __m128 start = _mm_set1_ps(g0), unit = _mm_set1_ps(du);
+    // the step numbers counted as integers: a float count would chain each
+    // group of four on the addition before it
+    __m128i t = _mm_setr_epi32(1, 2, 3, 4);
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        _mm_storeu_ps(gains + i, _mm_sub_ps(start, _mm_mul_ps(_mm_cvtepi32_ps(t), unit)));
+        t = _mm_add_epi32(t, _mm_set1_epi32(4));
+    }
+    for (; i < n; ++i)
+        gains[i] = g0 - float(i + 1) * du;
+    if (n > 0)
+        e.gain = gains[n - 1];
+    return n;
+}
+
 // Release steps from frame j up to (not including) frame `until` or until the
 // release ends; returns the frame after the last step. Each step is the plain
-// loop's releaseStep, or its value read back from the memo, which holds
-// exactly what those steps gave the first time (see ReleaseMemo).
+// loop's releaseStep, or its value from a run of linear steps, or read back
+// from the memo, which holds exactly what those steps gave the first time
+// (see ReleaseMemo). The linear curve takes its runs instead of the memo:
+// they cost no more than reading it back and leave nothing to read from
+// memory, which matters when many instances run side by side.
 template <ReleaseCurve kCurve>
 std::int32_t releaseFrames(Envelope& e, const EnvelopeConstants& k, ReleaseMemo& memo, float* gains, std::int32_t j,
                            std::int32_t until) {
-    j = memo.replay(e, gains, j, until);
     // a local copy, which the stores into gains cannot alias
     Envelope local = e;
-    for (; j < until && local.state == Release; ++j) {
-        releaseStep<kCurve>(local, k);
-        memo.record(local);
-        gains[j] = local.gain;
+    if constexpr (kCurve == ReleaseCurve::linear) {
+        while (j < until && local.state == Release) {
+            j += linearReleaseRun(local, k, gains + j, until - j);
+            if (j < until) {  // a step the run does not take
+                releaseStep<kCurve>(local, k);
+                gains[j++] = local.gain;
+            }
+        }
+    } else {
+        j = memo.replay(local, gains, j, until);
+        for (; j < until && local.state == Release; ++j) {
+            releaseStep<kCurve>(local, k);
+            memo.record(local);
+            gains[j] = local.gain;
+        }
+        memo.computedTo(local);
     }
-    memo.computedTo(local);
     e = local;
     return j;
 }
