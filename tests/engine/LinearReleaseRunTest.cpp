@@ -45,7 +45,8 @@ std::string firstDifference(float gain, float position, const EnvelopeConstants&
     }
     if (end != j)
         return "ended after " + std::to_string(end) + " steps against " + std::to_string(j);
-    if (runs.state != plain.state || std::bit_cast<std::uint32_t>(runs.gain) != std::bit_cast<std::uint32_t>(plain.gain))
+    if (runs.state != plain.state ||
+        std::bit_cast<std::uint32_t>(runs.gain) != std::bit_cast<std::uint32_t>(plain.gain))
         return "the envelope after the steps differs";
     return "";
 }
