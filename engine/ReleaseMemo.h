@@ -5,8 +5,11 @@
 // one set of constants a release always walks the same sequence of (gain,
 // position) pairs. The first release computes them as usual and stores each
 // step; later releases read them back instead of calling log10 (the
-// logarithmic curve) or waiting on each step's dependency chain (all curves:
-// a step cannot start before the one before it has ended).
+// logarithmic curve) or waiting on each step's dependency chain (a step
+// cannot start before the one before it has ended). The block loops use it
+// for the logarithmic and soft curves; the linear curve's steps are cheaper
+// computed as runs (linearReleaseRun in BlockPhases.h), though the memory
+// holds them as well as the others'.
 //
 // A stored step is used only while the envelope stands exactly (bit for bit)
 // on the stored step before it, or at the release's start (1.0, 1.0); any
