@@ -85,7 +85,6 @@ constexpr std::int32_t kReleaseMemoSteps = 40000;
 struct ReleaseMemoStore {
     alignas(16) unsigned char key[64] = {};
     bool keyed = false;
-    bool linear = false;            // the steps of the linear curve (ordered by gain, not position)
     std::int32_t filled = 0;        // steps stored
     std::int32_t closingStep = -1;  // the stored step that ends the release, if stored
     std::int32_t cursor = -1;       // the next step, while the envelope is where the steps say

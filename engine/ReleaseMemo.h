@@ -8,8 +8,7 @@
 // logarithmic curve) or waiting on each step's dependency chain (a step
 // cannot start before the one before it has ended). The block loops use it
 // for the logarithmic and soft curves; the linear curve's steps are cheaper
-// computed as runs (linearReleaseRun in BlockPhases.h), though the memory
-// holds them as well as the others'.
+// computed as runs (linearReleaseRun in BlockPhases.h).
 //
 // A stored step is used only while the envelope stands exactly (bit for bit)
 // on the stored step before it, or at the release's start (1.0, 1.0); any
@@ -48,7 +47,6 @@ public:
             return;
         std::memcpy(m.key, &key, sizeof key);
         m.keyed = true;
-        m.linear = k.curve == ReleaseCurve::linear;
         m.filled = 0;
         m.closingStep = -1;
         m.cursor = -1;
@@ -123,8 +121,7 @@ private:
 
     // The step after the stored one the envelope stands on, 0 at the
     // release's start, or -1. Positions grow along a release (by 1 on the
-    // soft curve, by 100 / Y on the logarithmic one; the linear curve keeps
-    // it at 1 and lowers the gain instead), so the stored step is found by
+    // soft curve, by 100 / Y on the logarithmic one), so the stored step is found by
     // halving; where rounding leaves them unchanged for several steps, those
     // steps are equal, and any of them gives the same steps after it.
     std::int32_t locate(const Envelope& e) const {
@@ -133,7 +130,7 @@ private:
         std::int32_t lo = 0, hi = m.filled;
         while (lo < hi) {
             const std::int32_t mid = lo + (hi - lo) / 2;
-            if (m.linear ? m.gain[mid] > e.gain : m.position[mid] < e.position)
+            if (m.position[mid] < e.position)
                 lo = mid + 1;
             else
                 hi = mid;
