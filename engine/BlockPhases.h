@@ -176,23 +176,33 @@ scanStretch(const StretchFrames& f, float threshold, StretchScan& scan) {
 
     // A zero extreme: the plain loop's maximum climbs to zero on the first
     // zero in frame order and takes no later one (nor does its minimum fall
-    // to it later), so that first zero's sign is the one it keeps.
+    // to it later), so that first zero's sign is the one it keeps. When the
+    // stretch's first frame holds a zero in that lane (silence does), it is
+    // that zero; the other lanes look for theirs.
     const __m128 zero = _mm_setzero_ps();
-    const int zeroHigh = _mm_movemask_ps(_mm_cmpeq_ps(run.high, zero));
-    const int zeroLow = _mm_movemask_ps(_mm_cmpeq_ps(run.low, zero));
-    if ((zeroHigh | zeroLow) != 0) {
-        const float* const channel[4] = {rd, rd + 1, inL, inR};
-        const std::int32_t stride[4] = {2, 2, 1, 1};
-        alignas(16) float high[4], low[4];
-        _mm_store_ps(high, run.high);
-        _mm_store_ps(low, run.low);
-        for (int lane = 0; lane < 4; ++lane) {
-            if (zeroHigh & (1 << lane))
-                high[lane] = firstZero(channel[lane], n, stride[lane]);
-            if (zeroLow & (1 << lane))
-                low[lane] = firstZero(channel[lane], n, stride[lane]);
+    const __m128 zeroHigh = _mm_cmpeq_ps(run.high, zero), zeroLow = _mm_cmpeq_ps(run.low, zero);
+    if (_mm_movemask_ps(_mm_or_ps(zeroHigh, zeroLow)) != 0) {
+        const __m128 first = _mm_movelh_ps(loadPair(rd), _mm_unpacklo_ps(_mm_load_ss(inL), _mm_load_ss(inR)));
+        const __m128 firstIsZero = _mm_cmpeq_ps(first, zero);
+        const __m128 takeHigh = _mm_and_ps(zeroHigh, firstIsZero), takeLow = _mm_and_ps(zeroLow, firstIsZero);
+        run.high = _mm_or_ps(_mm_and_ps(takeHigh, first), _mm_andnot_ps(takeHigh, run.high));
+        run.low = _mm_or_ps(_mm_and_ps(takeLow, first), _mm_andnot_ps(takeLow, run.low));
+        const int searchHigh = _mm_movemask_ps(_mm_andnot_ps(firstIsZero, zeroHigh));
+        const int searchLow = _mm_movemask_ps(_mm_andnot_ps(firstIsZero, zeroLow));
+        if ((searchHigh | searchLow) != 0) {
+            const float* const channel[4] = {rd, rd + 1, inL, inR};
+            const std::int32_t stride[4] = {2, 2, 1, 1};
+            alignas(16) float high[4], low[4];
+            _mm_store_ps(high, run.high);
+            _mm_store_ps(low, run.low);
+            for (int lane = 0; lane < 4; ++lane) {
+                if (searchHigh & (1 << lane))
+                    high[lane] = firstZero(channel[lane], n, stride[lane]);
+                if (searchLow & (1 << lane))
+                    low[lane] = firstZero(channel[lane], n, stride[lane]);
+            }
+            run = {_mm_load_ps(high), _mm_load_ps(low)};
         }
-        run = {_mm_load_ps(high), _mm_load_ps(low)};
     }
     return run;
 }

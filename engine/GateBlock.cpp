@@ -46,10 +46,15 @@ struct BlockConstants {
     EnvelopeConstants envelope;
     TriggerRouting routing;
     float threshold;
+    // the threshold in the lanes of a frame: lanes 2 and 3 (always zero)
+    // never exceed an infinite one
+    float frameThreshold[4];
     std::int32_t delay;
     // The block loops for OutputMode::replace and ::accumulate, each for
-    // blocks too short for a phased stretch and for the others.
+    // blocks of one frame, for blocks too short for a phased stretch and for
+    // the others.
     struct Loops {
+        BlockFunction oneFrame;
         BlockFunction shortBlocks;
         BlockFunction longBlocks;
     };
@@ -146,9 +151,7 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
                float* const* outputs, std::int32_t frames) {
     const StereoFilter filter(c.filter);
     const EnvelopeConstants& k = c.envelope;
-    // lanes 2 and 3 (always zero) never exceed an infinite threshold
-    const float inf = std::numeric_limits<float>::infinity();
-    const __m128 threshold = _mm_setr_ps(c.threshold, c.threshold, inf, inf);
+    const __m128 threshold = _mm_loadu_ps(c.frameThreshold);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const std::int32_t D = c.delay;
     const int row = c.routing.sendRow;
@@ -306,17 +309,20 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
 // into the column's and into the block's (merged into the view's at the
 // end), and without the filter the last two input frames are carried for the
 // filter memory. The same steps in the same order as gateBlock, which takes
-// a block of no frames.
-template <bool kFilter, Route kRoute, Output kOutput>
+// a block of no frames. Blocks of one frame, which hosts send where they
+// split a block at an automation point, run an instance of their own
+// (kFrames = 1): there the loop and everything carried from frame to frame
+// fold away.
+template <bool kFilter, Route kRoute, Output kOutput, std::int32_t kFrames>
 void shortBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c, float* const* inputs,
-                float* const* outputs, std::int32_t frames) {
+                float* const* outputs, std::int32_t frameCount) {
+    const std::int32_t frames = kFrames > 0 ? kFrames : frameCount;
     if (frames <= 0) {
         gateBlock<kFilter, kRoute, kOutput, false>(state, sync, c, inputs, outputs, frames);
         return;
     }
     const EnvelopeConstants& k = c.envelope;
-    const float inf = std::numeric_limits<float>::infinity();
-    const __m128 threshold = _mm_setr_ps(c.threshold, c.threshold, inf, inf);
+    const __m128 threshold = _mm_loadu_ps(c.frameThreshold);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const std::int32_t D = c.delay;
 
@@ -382,7 +388,10 @@ void shortBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& 
         }
 
         const __m128 v = whole(_mm_movelh_ps(d, y));
-        takePeaks(view, v);
+        if constexpr (kFrames == 1)
+            view = {v, v};  // merged in as the empty set is: a NaN lane is never taken
+        else
+            takePeaks(view, v);
         takePeaks(column, v);
 
         if constexpr (kOutput == Output::gatedReplace) {
@@ -429,7 +438,8 @@ void shortBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& 
 
 template <bool kFilter, Route kRoute, Output kOutput>
 BlockConstants::Loops loops() {
-    return {shortBlock<kFilter, kRoute, kOutput>, gateBlock<kFilter, kRoute, kOutput, !kFilter>};
+    return {shortBlock<kFilter, kRoute, kOutput, 1>, shortBlock<kFilter, kRoute, kOutput, 0>,
+            gateBlock<kFilter, kRoute, kOutput, !kFilter>};
 }
 
 template <bool kFilter, Route kRoute>
@@ -469,7 +479,8 @@ BlockConstants::Loops blockLoops(const BlockConstants& c, bool listen, OutputMod
 constexpr std::size_t kSettingsBytes = sizeof(BlockSettings);
 constexpr std::size_t kPaddingFrom = offsetof(BlockSettings, listen) + sizeof(bool);
 constexpr std::size_t kPaddingTo = offsetof(BlockSettings, highestUsedGate);
-static_assert(kSettingsBytes == 52 && kPaddingFrom == 45 && kPaddingTo == 48,
+static_assert(kSettingsBytes == 52 && kPaddingFrom == 45 && kPaddingTo == 48 &&
+                  offsetof(BlockSettings, listen) == EngineMemory::kListenByte,
               "the comparison below reads BlockSettings as 48 bytes in three vectors and a last word");
 static_assert(sizeof(EngineMemory::settings) >= 64);
 
@@ -502,6 +513,8 @@ void deriveConstants(EngineMemory& memory, const BlockSettings& settings) {
         envelopeConstants(settings),
         triggerRouting(settings),
         settings.thresholdAmplitude,
+        {settings.thresholdAmplitude, settings.thresholdAmplitude, std::numeric_limits<float>::infinity(),
+         std::numeric_limits<float>::infinity()},
         delayFrames(settings.lookAhead, settings.sampleRate),
         {},
         {},
@@ -510,7 +523,6 @@ void deriveConstants(EngineMemory& memory, const BlockSettings& settings) {
     c->accumulate = blockLoops(*c, settings.listen, OutputMode::accumulate);
     std::memcpy(memory.settings, &settings, kSettingsBytes);
     std::memset(memory.settings + kPaddingFrom, 0, kPaddingTo - kPaddingFrom);
-    memory.settingsKnown = true;
     ReleaseMemo(memory.release).useConstants(c->envelope);
 }
 
@@ -523,7 +535,10 @@ const BlockConstants& keptConstants(const EngineMemory& memory) {
 void runBlockLoop(GateEngineState& state, const BlockConstants& c, SyncMatrix& sync, float* const* inputs,
                   float* const* outputs, std::int32_t frames, OutputMode mode) {
     const BlockConstants::Loops& loops = mode == OutputMode::replace ? c.replace : c.accumulate;
-    (frames < kShortestPhasedBlock ? loops.shortBlocks : loops.longBlocks)(state, sync, c, inputs, outputs, frames);
+    const BlockFunction loop = frames == 1                     ? loops.oneFrame
+                               : frames < kShortestPhasedBlock ? loops.shortBlocks
+                                                               : loops.longBlocks;
+    loop(state, sync, c, inputs, outputs, frames);
 }
 
 // A block whose working values differ from the last block's: the
@@ -544,7 +559,7 @@ void runGateBlock(GateEngineState& state, const BlockSettings& settings, SyncMat
                   float* const* outputs, std::int32_t frames, OutputMode mode) {
     // Compared with the last block's where they lie, 16 bytes at a time,
     // which costs less than building a key to compare.
-    if (!state.memory.settingsKnown || !sameSettings(state.memory.settings, settings)) {
+    if (!sameSettings(state.memory.settings, settings)) {
         deriveAndRun(state, settings, sync, inputs, outputs, frames, mode);
         return;
     }

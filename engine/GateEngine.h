@@ -98,8 +98,11 @@ struct ReleaseMemoStore {
 // part of the gate's state; only the audio thread touches it.
 struct EngineMemory {
     // The working values of the last block and the constants derived from
-    // them (a BlockConstants, which only the block loop knows).
-    bool settingsKnown = false;
+    // them (a BlockConstants, which only the block loop knows). Before the
+    // first block the byte of `listen` holds 0xFF, which no bool holds, so
+    // that no settings compare equal to these.
+    static constexpr int kListenByte = 44;
+    EngineMemory() { settings[kListenByte] = 0xFF; }
     alignas(16) unsigned char settings[64] = {};  // a BlockSettings' bytes, padding cleared
     alignas(16) unsigned char constants[192] = {};
     ReleaseMemoStore release;

@@ -1,6 +1,9 @@
 // The display history: the column rule, the extremes and the gain ring.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "tests/engine/GateRig.h"
 
 namespace {
@@ -155,5 +158,59 @@ TEST(DisplayHistory, TheGainRingShowsTheFloorUnderForcedFloor) {
         g.runAll(s, sync, drumSignal(5000, 44100, 5), 512);
         for (int c = 0; c < 10; ++c)
             EXPECT_EQ(column(*g.state, historyGain, c), 0.375f) << "listen " << listen;
+    }
+}
+
+// An extreme that ends at zero keeps the sign of the first zero in frame
+// order, wherever that zero lies in the block: on its first frame (as in
+// silence), on a later odd or even frame, with zeros of the other sign
+// after it. The extremes start beyond zero (as an outside write may leave
+// them), so that a zero is taken and its sign shows; blocks long enough
+// for the vector loop and a short one. Left holds values <= 0 (its maximum
+// is a zero), right values >= 0 (its minimum is one).
+TEST(DisplayHistory, AZeroExtremeKeepsTheSignOfTheFirstZero) {
+    struct Case {
+        const char* name;
+        std::int32_t firstZero;  // frame of the first zero
+        float sign;              // its sign: -0.0f or 0.0f
+    };
+    const Case cases[] = {
+        {"first frame, -0", 0, -0.0f}, {"first frame, +0", 0, 0.0f}, {"odd frame, -0", 1, -0.0f},
+        {"odd frame, +0", 5, 0.0f},    {"even frame, -0", 6, -0.0f}, {"last frame, +0", 15, 0.0f},
+    };
+    for (const Case& c : cases) {
+        for (std::int32_t frames : {16, 20, 5}) {
+            if (c.firstZero >= frames)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(frames) + " frames");
+            Instance g;
+            SyncMatrix sync{};
+            BlockSettings s = plainSettings();
+            s.thresholdAmplitude = 10;
+            for (int p = 0; p < peakCount; ++p) {
+                const float beyond = p % 2 == 0 ? -0.25f : 0.25f;
+                g.state->viewPeaks.value[p].store(beyond);
+                g.state->columnPeaks.set(p, beyond);
+            }
+            const std::size_t n = std::size_t(frames);
+            Stereo in(n);
+            for (std::int32_t i = 0; i < frames; ++i) {
+                // after the first zero, zeros of both signs, the other sign first
+                const bool zero = i >= c.firstZero && (i - c.firstZero) % 3 != 2;
+                const float later = (i - c.firstZero) % 2 == 1 ? -c.sign : c.sign;
+                const float z = i == c.firstZero ? c.sign : later;
+                in.left[std::size_t(i)] = zero ? z : -0.5f;
+                in.right[std::size_t(i)] = zero ? z : 0.5f;
+            }
+            Stereo out(n);
+            g.run(s, sync, in, out, 0, frames);
+            for (int p : {peakAudioMaxLeft, peakTriggerMaxLeft, peakAudioMinRight, peakTriggerMinRight}) {
+                const float view = g.state->viewPeaks.value[p].load();
+                const float column = g.state->columnPeaks.at(p);
+                EXPECT_EQ(view, 0.0f) << "position " << p;
+                EXPECT_EQ(std::signbit(view), std::signbit(c.sign)) << "view, position " << p;
+                EXPECT_EQ(std::signbit(column), std::signbit(c.sign)) << "column, position " << p;
+            }
+        }
     }
 }
