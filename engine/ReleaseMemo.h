@@ -60,9 +60,12 @@ public:
         const std::int32_t c = m.cursor;
         if (!(c > 0 && c <= m.filled && same(e.gain, m.gain[c - 1]) && same(e.position, m.position[c - 1]))) {
             // where the last release computed without the steps left off:
-            // it goes on computing, without looking for its state again
-            if (m.offKnown && same(e.gain, m.offGain) && same(e.position, m.offPosition))
+            // it goes on computing, without looking for its state again,
+            // and stores none of its steps (they follow no stored one)
+            if (m.offKnown && same(e.gain, m.offGain) && same(e.position, m.offPosition)) {
+                m.cursor = -1;
                 return j;
+            }
             m.cursor = locate(e);
         }
         if (m.cursor < 0)

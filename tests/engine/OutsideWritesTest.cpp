@@ -112,4 +112,57 @@ TEST(OutsideWrites, EngineKeepsTheReferencesBits) {
     }
 }
 
+// A release that left the stored steps (its state written from outside)
+// and was computed on is remembered where it stopped, so that the next
+// block goes on computing. A later write of exactly that state, while
+// another release stands at the end of the stored steps, must go on
+// computing without storing those steps as if they followed the stored
+// ones: a third release reading them back would take them.
+TEST(OutsideWrites, AWriteOfWhereAComputedReleaseStoppedAddsNoStoredSteps) {
+    for (float curve : {1.0f, 2.0f}) {
+        SCOPED_TRACE("curve " + std::to_string(int(curve)));
+        BlockSettings s = plainSettings();
+        s.thresholdAmplitude = 10;  // no events: the releases run on
+        s.release = 200;
+        s.releaseCurve = curve;
+        const std::int32_t block = 64;
+        const std::size_t frames = std::size_t(block);
+        const Stereo quiet(frames);
+        Stereo outEngine(frames), outReference(frames);
+        auto engine = std::make_unique<GateEngineState>();
+        auto reference = std::make_unique<RefState>();
+        SyncMatrix sync{};
+        RefSync rsync;
+        auto write = [&](float gain, float position) {
+            engine->envelopeState.store(Release), reference->envelopeState = Release;
+            engine->gateGain.store(gain), reference->gateGain = gain;
+            engine->releasePosition.store(position), reference->releasePosition = position;
+        };
+        std::string difference;
+        auto blocks = [&](int count) {
+            for (int b = 0; b < count && difference.empty(); ++b) {
+                float* inputs[2] = {const_cast<float*>(quiet.left.data()), const_cast<float*>(quiet.right.data())};
+                float* outE[2] = {outEngine.left.data(), outEngine.right.data()};
+                float* outR[2] = {outReference.left.data(), outReference.right.data()};
+                runGateBlock(*engine, s, sync, inputs, outE, block, OutputMode::replace);
+                refRunBlock(*reference, s, rsync, inputs, outR, block, OutputMode::replace);
+                difference = stateDifference(*engine, *reference, sync, rsync, false);
+            }
+        };
+        write(1.0f, 1.0f);  // a release from its start: its steps are stored
+        blocks(10);
+        write(0.7f, 123.0f);  // off the stored steps: computed on
+        blocks(1);
+        const float stoppedGain = engine->gateGain.load(), stoppedPosition = engine->releasePosition.load();
+        write(1.0f, 1.0f);  // a second release reads them back and stores more
+        blocks(12);
+        write(stoppedGain, stoppedPosition);
+        blocks(1);
+        write(1.0f, 1.0f);  // a third reads back all that is stored
+        blocks(16);
+        EXPECT_EQ(difference, "");
+        EXPECT_EQ(engine->envelopeState.load(), Release) << "the releases should run for the whole case";
+    }
+}
+
 }  // namespace
