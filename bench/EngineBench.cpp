@@ -152,12 +152,13 @@ void Gate_ShortBlocks(benchmark::State& state) {
 BENCHMARK(Gate_ShortBlocks)->ArgName("block")->DenseRange(4, 40, 4);
 
 // The gate held in Release for whole blocks: each block starts at the top of
-// a 900 ms release over quiet input, filter "all".
+// a 900 ms release over quiet input, filter "all" (the vector loop) or "mid"
+// (the plain loop).
 void Gate_Releasing(benchmark::State& state) {
     state.SetLabel(kReleaseCurveNames[state.range(1)]);
     SyncMatrix sync{};
     Gate gate;
-    gate.settings = settings(0);
+    gate.settings = settings(float(state.range(2)));
     gate.settings.release = 900;
     gate.settings.releaseCurve = float(state.range(1));
     Output out;
@@ -169,7 +170,7 @@ void Gate_Releasing(benchmark::State& state) {
     });
     ratios(state, ns);
 }
-BENCHMARK(Gate_Releasing)->ArgNames({"block", "curve"})->ArgsProduct({kBlockSizes, {0, 1, 2}});
+BENCHMARK(Gate_Releasing)->ArgNames({"block", "curve", "filter"})->ArgsProduct({kBlockSizes, {0, 1, 2}, {0, 2}});
 
 // Trigger source "-----": the output at the floor, the own trigger still sent.
 void Gate_SourceNone(benchmark::State& state) {

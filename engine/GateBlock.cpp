@@ -128,6 +128,50 @@ void phasedStretch(const StretchFrames& f, const BlockConstants& c, SyncMatrix& 
     }
 }
 
+// How a block's plain loop stands with the release memory: a release it
+// has not looked up there yet, one that follows the stored steps, or one off
+// them, whose steps are computed without looking them up again.
+enum class MemoUse : std::uint8_t { look, follow, compute };
+
+// A logarithmic or soft release step of the plain loops that is not simply
+// the next stored one: the release looked up among the stored steps, or
+// computed and recorded; a step computed off them is remembered, so that
+// the next block goes on computing without looking for it. Out of line,
+// taking and returning the envelope by value, so that the loops keep theirs
+// in registers.
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+Envelope
+lookUpOrComputeRelease(Envelope e, const EnvelopeConstants& k, ReleaseMemoStore& store, bool look) {
+    ReleaseMemo memo(store);
+    if (look && memo.find(e) && memo.next(e))
+        return e;
+    releaseStep(e, k);
+    memo.record(e);
+    memo.computedTo(e);
+    return e;
+}
+
+// One frame's envelope step in the plain loops, for a frame with an event
+// or an open gate. The logarithmic and soft release steps go through the
+// release memory as in the phases: once a release is found on the stored
+// steps, each step is the next stored one (a few loads where a logarithmic
+// step costs a log10) until they run out. An event starts a release to look
+// up.
+inline float plainStep(Envelope& e, const EnvelopeConstants& k, bool event, ReleaseMemoStore& store, MemoUse& use) {
+    if (event || e.state != Release || k.curve == ReleaseCurve::linear) {
+        if (event)
+            use = MemoUse::look;
+        return stepEnvelope(e, k, event);
+    }
+    if (use == MemoUse::follow && ReleaseMemo(store).next(e))
+        return e.gain;
+    e = lookUpOrComputeRelease(e, k, store, use == MemoUse::look);
+    use = store.cursor >= 0 ? MemoUse::follow : MemoUse::compute;
+    return e.gain;
+}
+
 // Glossary of the loop below (lane 0 left, lane 1 right; frames are SSE2
 // registers whose lanes 2 and 3 are zero):
 //   in        input frame             d   delayed frame, the audio that is gated
@@ -188,6 +232,7 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
     __m128d gd = _mm_set1_pd(g);
 
     ReleaseMemo memo(state.memory.release);
+    MemoUse memoUse = MemoUse::look;  // see plainStep
 
     for (std::int32_t i = 0; i < frames;) {
         const std::int32_t w = (r + D) & kDelayRingMask;
@@ -235,7 +280,7 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
                 else if constexpr (kRoute == Route::sync)
                     event = consumeTrigger(sync, source, gate);
                 if (event || e.state != Closed) {  // a closed gate without event keeps its gain
-                    g = stepEnvelope(e, k, event);
+                    g = plainStep(e, k, event, state.memory.release, memoUse);
                     gv = _mm_set1_ps(g);
                     gd = _mm_set1_pd(g);
                 }
@@ -334,6 +379,7 @@ void shortBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& 
     std::int32_t columnCount = loadColumnSampleCount(state);
     PeakLanes column = loadColumnPeaks(state.columnPeaks);
     PeakLanes view = emptyPeaks();
+    MemoUse memoUse = MemoUse::look;  // see plainStep
 
     float* const m = state.triggerFilterState;
     [[maybe_unused]] StereoFilterMemory memory(m);
@@ -381,7 +427,7 @@ void shortBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& 
             else if constexpr (kRoute == Route::sync)
                 event = consumeTrigger(sync, c.routing.source, c.routing.gate);
             if (event || e.state != Closed) {
-                g = stepEnvelope(e, k, event);
+                g = plainStep(e, k, event, state.memory.release, memoUse);
                 gv = _mm_set1_ps(g);
                 gd = _mm_set1_pd(g);
             }

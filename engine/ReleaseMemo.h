@@ -57,18 +57,7 @@ public:
     // into gains; returns the frame after the last one read. Finds first
     // whether the envelope stands where the stored steps say.
     std::int32_t replay(Envelope& e, float* gains, std::int32_t j, std::int32_t until) {
-        const std::int32_t c = m.cursor;
-        if (!(c > 0 && c <= m.filled && same(e.gain, m.gain[c - 1]) && same(e.position, m.position[c - 1]))) {
-            // where the last release computed without the steps left off:
-            // it goes on computing, without looking for its state again,
-            // and stores none of its steps (they follow no stored one)
-            if (m.offKnown && same(e.gain, m.offGain) && same(e.position, m.offPosition)) {
-                m.cursor = -1;
-                return j;
-            }
-            m.cursor = locate(e);
-        }
-        if (m.cursor < 0)
+        if (!find(e))
             return j;
         std::int32_t step = m.cursor;
         const std::int32_t steps = std::min(until - j, m.filled - step);
@@ -86,6 +75,39 @@ public:
         return j;
     }
 
+    // Whether the envelope stands where the stored steps say: on the step
+    // before the cursor, at a release's start, or on another stored step
+    // (the cursor then moves there). Where the last release computed
+    // without the steps left off, it goes on computing without looking for
+    // its state again, and stores none of its steps (they follow no stored
+    // one).
+    bool find(const Envelope& e) {
+        const std::int32_t c = m.cursor;
+        if (c > 0 && c <= m.filled && same(e.gain, m.gain[c - 1]) && same(e.position, m.position[c - 1]))
+            return true;
+        if (m.offKnown && same(e.gain, m.offGain) && same(e.position, m.offPosition)) {
+            m.cursor = -1;
+            return false;
+        }
+        m.cursor = locate(e);
+        return m.cursor >= 0;
+    }
+
+    // One step read back, once find() has placed the envelope on the stored
+    // steps and for as long as nothing else has moved it: false when the
+    // next step is not stored (it is then computed and recorded).
+    bool next(Envelope& e) {
+        const std::int32_t c = m.cursor;
+        if (c < 0 || c >= m.filled)
+            return false;
+        e.gain = m.gain[c];
+        e.position = m.position[c];
+        if (c == m.closingStep)
+            e.state = Closed;
+        m.cursor = c + 1;
+        return true;
+    }
+
     // Release steps computed up to e: when they were computed without the
     // stored steps, e is kept, so that the next block, which starts there,
     // need not look for it among them (computing is what the stored steps
@@ -97,6 +119,10 @@ public:
         m.offGain = e.gain;
         m.offPosition = e.position;
     }
+
+    // True while the envelope stands where the stored steps say (the steps
+    // after it are stored, or computed and stored next).
+    bool following() const { return m.cursor >= 0; }
 
     // A step just computed: stored when it is the next one not yet stored.
     void record(const Envelope& e) {

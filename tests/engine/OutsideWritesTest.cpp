@@ -118,14 +118,25 @@ TEST(OutsideWrites, EngineKeepsTheReferencesBits) {
 // another release stands at the end of the stored steps, must go on
 // computing without storing those steps as if they followed the stored
 // ones: a third release reading them back would take them.
+// Blocks long enough for the vector loop, short ones and filtered ones (both
+// frame by frame).
 TEST(OutsideWrites, AWriteOfWhereAComputedReleaseStoppedAddsNoStoredSteps) {
-    for (float curve : {1.0f, 2.0f}) {
-        SCOPED_TRACE("curve " + std::to_string(int(curve)));
+    struct Case {
+        float curve;
+        float filter;
+        std::int32_t block;
+    };
+    for (const Case& c :
+         {Case{1, 0, 64}, Case{2, 0, 64}, Case{1, 2, 64}, Case{2, 1, 64}, Case{1, 0, 7}, Case{2, 0, 1}}) {
+        SCOPED_TRACE("curve " + std::to_string(int(c.curve)) + ", filter " + std::to_string(int(c.filter)) +
+                     ", blocks of " + std::to_string(c.block));
         BlockSettings s = plainSettings();
         s.thresholdAmplitude = 10;  // no events: the releases run on
         s.release = 200;
-        s.releaseCurve = curve;
-        const std::int32_t block = 64;
+        s.releaseCurve = c.curve;
+        s.triggerFilter = c.filter;
+        const std::int32_t block = c.block;
+        const int scale = 64 / block;  // the same stretches of time in blocks of any size
         const std::size_t frames = std::size_t(block);
         const Stereo quiet(frames);
         Stereo outEngine(frames), outReference(frames);
@@ -150,16 +161,16 @@ TEST(OutsideWrites, AWriteOfWhereAComputedReleaseStoppedAddsNoStoredSteps) {
             }
         };
         write(1.0f, 1.0f);  // a release from its start: its steps are stored
-        blocks(10);
+        blocks(10 * scale);
         write(0.7f, 123.0f);  // off the stored steps: computed on
-        blocks(1);
+        blocks(scale);
         const float stoppedGain = engine->gateGain.load(), stoppedPosition = engine->releasePosition.load();
         write(1.0f, 1.0f);  // a second release reads them back and stores more
-        blocks(12);
+        blocks(12 * scale);
         write(stoppedGain, stoppedPosition);
-        blocks(1);
+        blocks(scale);
         write(1.0f, 1.0f);  // a third reads back all that is stored
-        blocks(16);
+        blocks(16 * scale);
         EXPECT_EQ(difference, "");
         EXPECT_EQ(engine->envelopeState.load(), Release) << "the releases should run for the whole case";
     }
