@@ -168,7 +168,7 @@ inline float plainStep(Envelope& e, const EnvelopeConstants& k, bool event, Rele
     if (use == MemoUse::follow && ReleaseMemo(store).next(e))
         return e.gain;
     e = lookUpOrComputeRelease(e, k, store, use == MemoUse::look);
-    use = store.cursor >= 0 ? MemoUse::follow : MemoUse::compute;
+    use = ReleaseMemo(store).following() ? MemoUse::follow : MemoUse::compute;
     return e.gain;
 }
 
