@@ -28,6 +28,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "engine/DisplayHistory.h"
 #include "engine/Envelope.h"
@@ -115,7 +116,6 @@ scanStretch(const StretchFrames& f, float threshold, StretchScan& scan) {
     const float* const rd = f.rd;
     float* const wr = f.wr;
     std::uint64_t* const fired = scan.fired;
-    std::uint64_t any = 0;
 
     // The bits of four frames: l, r four frames of input by channel.
     auto above = [&](__m128 l, __m128 r) {
@@ -131,24 +131,31 @@ scanStretch(const StretchFrames& f, float threshold, StretchScan& scan) {
         highD = _mm_max_ps(d1, highD), lowD = _mm_min_ps(d1, lowD);
     };
 
-    // whole groups of four, one bit word of 64 frames at a time
+    // whole groups of four, the bits of as many frames at a time as a
+    // register holds: 64 (one word of `fired`), or 32 on the 32-bit target,
+    // where a 64-bit word takes two registers and its shifts several
+    // instructions (two of them to a word of `fired`)
+    using Bits = std::conditional_t<sizeof(void*) >= 8, std::uint64_t, std::uint32_t>;
+    constexpr std::int32_t kBitsFrames = 8 * sizeof(Bits);
     const std::int32_t whole = n & ~3;
     std::int32_t j = 0;
     while (j < whole) {
         const std::int32_t first = j;
-        const std::int32_t stop = std::min(whole, j + 64);
-        std::uint64_t word = 0;
+        const std::int32_t stop = std::min(whole, j + kBitsFrames);
+        Bits word = 0;
         for (; j < stop; j += 4) {
             const __m128 l = _mm_loadu_ps(inL + j);
             const __m128 r = _mm_loadu_ps(inR + j);
             const __m128 y0 = _mm_unpacklo_ps(l, r), y1 = _mm_unpackhi_ps(l, r);
             _mm_storeu_ps(wr + 2 * j, y0);
             _mm_storeu_ps(wr + 2 * j + 4, y1);
-            word |= std::uint64_t(above(l, r)) << (j - first);
+            word |= Bits(above(l, r)) << (j - first);
             extremes(y0, y1, _mm_loadu_ps(rd + 2 * j), _mm_loadu_ps(rd + 2 * j + 4));
         }
-        fired[first >> 6] = word;
-        any |= word;
+        if (kBitsFrames == 64 || (first & 32) == 0)
+            fired[first >> 6] = word;
+        else
+            fired[first >> 6] |= std::uint64_t(word) << 32;
     }
     if (j < n) {
         alignas(16) float l[4], r[4], d[8];
@@ -164,9 +171,11 @@ scanStretch(const StretchFrames& f, float threshold, StretchScan& scan) {
         const __m128 lv = _mm_load_ps(l), rv = _mm_load_ps(r);
         const std::uint64_t bits = std::uint64_t(above(lv, rv) & ((1u << (n - j)) - 1)) << (j & 63);
         fired[j >> 6] = (j & 63) == 0 ? bits : fired[j >> 6] | bits;
-        any |= bits;
         extremes(_mm_unpacklo_ps(lv, rv), _mm_unpackhi_ps(lv, rv), _mm_load_ps(d), _mm_load_ps(d + 4));
     }
+    std::uint64_t any = 0;
+    for (std::int32_t w = 0; w <= (n - 1) >> 6; ++w)
+        any |= fired[w];
     scan.anyFired = any != 0;
 
     // lanes 0 and 1 (left, right) with lanes 2 and 3 (the same channels)
