@@ -128,6 +128,48 @@ void phasedStretch(const StretchFrames& f, const BlockConstants& c, SyncMatrix& 
     }
 }
 
+// Block start and end, the same in both block loops. The envelope as the
+// block starts it: a non-finite one restarts.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline Envelope
+loadEnvelope(const GateEngineState& state, const EnvelopeConstants& k) {
+    Envelope e{state.envelopeState.load(), state.gateGain.load(), state.holdCountdown.load(),
+               state.releasePosition.load()};
+    restartIfNotFinite(e, k);
+    return e;
+}
+
+// The envelope written back, restarted if it is not finite, a closed gate
+// with the block's floor.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void
+storeEnvelope(GateEngineState& state, Envelope e, const EnvelopeConstants& k) {
+    restartIfNotFinite(e, k);
+    state.envelopeState.store(e.state);
+    state.gateGain.store(gainToStore(e, k));
+    state.holdCountdown.store(e.holdCountdown);
+    state.releasePosition.store(e.position);
+}
+
+// The ring and history positions and the extremes written back: the block's
+// merged into the view's, the column's as they stand.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void
+storeRingAndHistory(GateEngineState& state, std::int32_t r, std::int32_t historyIndex, std::int32_t columnCount,
+                    const PeakLanes& view, const PeakLanes& column) {
+    state.delayIndex = r;
+    state.historyIndex.store(historyIndex);
+    state.columnSampleCount.store(columnCount);
+    mergeIntoPeaks(state.viewPeaks, view);
+    storeColumnPeaks(state.columnPeaks, column);
+}
+
 // How a block's plain loop stands with the release memory: a release it
 // has not looked up there yet, one that follows the stored steps, or one off
 // them, whose steps are computed without looking them up again.
@@ -209,9 +251,7 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
     // last two frames written into the delay ring.
     StereoFilterMemory memory(state.triggerFilterState);
 
-    Envelope e{state.envelopeState.load(), state.gateGain.load(), state.holdCountdown.load(),
-               state.releasePosition.load()};
-    restartIfNotFinite(e, k);
+    Envelope e = loadEnvelope(state, k);
     std::int32_t r = ringPosition(state.delayIndex);
     std::int32_t historyIndex = loadHistoryIndex(state);
     std::int32_t columnCount = loadColumnSampleCount(state);
@@ -317,11 +357,7 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
         }
     }
 
-    restartIfNotFinite(e, k);
-    state.envelopeState.store(e.state);
-    state.gateGain.store(gainToStore(e, k));
-    state.holdCountdown.store(e.holdCountdown);
-    state.releasePosition.store(e.position);
+    storeEnvelope(state, e, k);
 
     // The filter memory back. Without the filter it has shifted as with
     // it, with y = x: after two frames or more it holds the last two frames
@@ -341,11 +377,7 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
     }
     storeFilterMemory(m, x1, x2, y1, y2);
 
-    state.delayIndex = r;
-    state.historyIndex.store(historyIndex);
-    state.columnSampleCount.store(columnCount);
-    mergeIntoPeaks(state.viewPeaks, view);
-    storeColumnPeaks(state.columnPeaks, column);
+    storeRingAndHistory(state, r, historyIndex, columnCount, view, column);
 }
 
 // Blocks too short for a phased stretch: the plain sequence frame by frame,
@@ -371,9 +403,7 @@ void shortBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& 
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const std::int32_t D = c.delay;
 
-    Envelope e{state.envelopeState.load(), state.gateGain.load(), state.holdCountdown.load(),
-               state.releasePosition.load()};
-    restartIfNotFinite(e, k);
+    Envelope e = loadEnvelope(state, k);
     std::int32_t r = ringPosition(state.delayIndex);
     std::int32_t historyIndex = loadHistoryIndex(state);
     std::int32_t columnCount = loadColumnSampleCount(state);
@@ -462,11 +492,7 @@ void shortBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& 
         }
     }
 
-    restartIfNotFinite(e, k);
-    state.envelopeState.store(e.state);
-    state.gateGain.store(gainToStore(e, k));
-    state.holdCountdown.store(e.holdCountdown);
-    state.releasePosition.store(e.position);
+    storeEnvelope(state, e, k);
 
     // The filter memory back, per channel [x1, x2, y1, y2].
     if constexpr (kFilter) {
@@ -475,11 +501,7 @@ void shortBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& 
     }
     storeFilterMemory(m, x1, x2, y1, y2);
 
-    state.delayIndex = r;
-    state.historyIndex.store(historyIndex);
-    state.columnSampleCount.store(columnCount);
-    mergeIntoPeaks(state.viewPeaks, view);
-    storeColumnPeaks(state.columnPeaks, column);
+    storeRingAndHistory(state, r, historyIndex, columnCount, view, column);
 }
 
 template <bool kFilter, Route kRoute, Output kOutput>
