@@ -228,13 +228,15 @@ inline float plainStep(Envelope& e, const EnvelopeConstants& k, bool event, Rele
 // Everything but the delay ring and the sync matrix is a local from block
 // start to block end. Runs end where a history column completes or where
 // either ring position wraps, so that inside a run both advance by one frame.
-// kPhased (never with the filter) takes every run in phases, short ones
-// too, so that each release step of the block goes through the release
-// memory; without it the plain loop takes every frame (with the filter, and
-// for a block of no frames). Blocks too short for the phases run shortBlock.
-template <bool kFilter, Route kRoute, Output kOutput, bool kPhased>
+// Without the filter every run is taken in phases, short ones too, so that
+// each release step of the block goes through the release memory; with it
+// the plain loop takes every frame (the filter's recurrence is a chain from
+// frame to frame, in whose shadow the rest of each frame's work runs).
+// Blocks too short for the phases run shortBlock.
+template <bool kFilter, Route kRoute, Output kOutput>
 void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c, float* const* inputs,
                float* const* outputs, std::int32_t frames) {
+    constexpr bool kPhased = !kFilter;
     const StereoFilter filter(c.filter);
     const EnvelopeConstants& k = c.envelope;
     const __m128 threshold = _mm_loadu_ps(c.frameThreshold);
@@ -395,7 +397,7 @@ void shortBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& 
                 float* const* outputs, std::int32_t frameCount) {
     const std::int32_t frames = kFrames > 0 ? kFrames : frameCount;
     if (frames <= 0) {
-        gateBlock<kFilter, kRoute, kOutput, false>(state, sync, c, inputs, outputs, frames);
+        gateBlock<kFilter, kRoute, kOutput>(state, sync, c, inputs, outputs, frames);
         return;
     }
     const EnvelopeConstants& k = c.envelope;
@@ -507,7 +509,7 @@ void shortBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& 
 template <bool kFilter, Route kRoute, Output kOutput>
 BlockConstants::Loops loops() {
     return {shortBlock<kFilter, kRoute, kOutput, 1>, shortBlock<kFilter, kRoute, kOutput, 0>,
-            gateBlock<kFilter, kRoute, kOutput, !kFilter>};
+            gateBlock<kFilter, kRoute, kOutput>};
 }
 
 template <bool kFilter, Route kRoute>
