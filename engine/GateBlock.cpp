@@ -38,7 +38,7 @@ enum class Route { own, sync, nobody, floor };
 enum class Output { gatedReplace, gatedAccumulate, listenReplace, listenAccumulate };
 
 struct BlockConstants;
-using BlockFunction = void (*)(GateEngineState&, SyncMatrix&, const BlockConstants&, float* const*, float* const*,
+using BlockFunction = void (*)(GateEngineState&, const BlockConstants&, SyncMatrix&, float* const*, float* const*,
                                std::int32_t);
 
 struct BlockConstants {
@@ -58,8 +58,7 @@ struct BlockConstants {
         BlockFunction shortBlocks;
         BlockFunction longBlocks;
     };
-    Loops replace;
-    Loops accumulate;
+    Loops loops[2];  // [0] for OutputMode::replace, [1] for ::accumulate
 };
 
 // One stretch without the filter, in the phases of BlockPhases.h. The sends
@@ -234,7 +233,7 @@ inline float plainStep(Envelope& e, const EnvelopeConstants& k, bool event, Rele
 // frame to frame, in whose shadow the rest of each frame's work runs).
 // Blocks too short for the phases run shortBlock.
 template <bool kFilter, Route kRoute, Output kOutput>
-void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c, float* const* inputs,
+void gateBlock(GateEngineState& state, const BlockConstants& c, SyncMatrix& sync, float* const* inputs,
                float* const* outputs, std::int32_t frames) {
     constexpr bool kPhased = !kFilter;
     const StereoFilter filter(c.filter);
@@ -393,11 +392,11 @@ void gateBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c
 // (kFrames = 1): there the loop and everything carried from frame to frame
 // fold away.
 template <bool kFilter, Route kRoute, Output kOutput, std::int32_t kFrames>
-void shortBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& c, float* const* inputs,
+void shortBlock(GateEngineState& state, const BlockConstants& c, SyncMatrix& sync, float* const* inputs,
                 float* const* outputs, std::int32_t frameCount) {
     const std::int32_t frames = kFrames > 0 ? kFrames : frameCount;
     if (frames <= 0) {
-        gateBlock<kFilter, kRoute, kOutput>(state, sync, c, inputs, outputs, frames);
+        gateBlock<kFilter, kRoute, kOutput>(state, c, sync, inputs, outputs, frames);
         return;
     }
     const EnvelopeConstants& k = c.envelope;
@@ -506,9 +505,94 @@ void shortBlock(GateEngineState& state, SyncMatrix& sync, const BlockConstants& 
     storeRingAndHistory(state, r, historyIndex, columnCount, view, column);
 }
 
+// A block of one frame, the plain sequence once, each part of the state
+// read where the frame needs it and written back as soon as the frame is
+// done with it, so that few values are live at a time.
+template <bool kFilter, Route kRoute, Output kOutput>
+void oneFrameBlock(GateEngineState& state, const BlockConstants& c, SyncMatrix& sync, float* const* inputs,
+                   float* const* outputs, std::int32_t) {
+    const EnvelopeConstants& k = c.envelope;
+    // A logarithmic or soft release takes its steps through the release
+    // memory, which the general short-block loop does.
+    if (kRoute != Route::floor && k.curve != ReleaseCurve::linear && state.envelopeState.load() == Release)
+        return shortBlock<kFilter, kRoute, kOutput, 0>(state, c, sync, inputs, outputs, 1);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+
+    const __m128 in = loadChannels(inputs[0], inputs[1], 0);
+    const std::int32_t r = ringPosition(state.delayIndex);
+    auto& ring = state.delayRing;
+    storePair(ring[(r + c.delay) & kDelayRingMask], in);
+    const __m128 d = loadPair(ring[r]);
+    state.delayIndex = (r + 1) & kDelayRingMask;
+
+    float* const m = state.triggerFilterState;
+    __m128 y;
+    if constexpr (kFilter) {
+        StereoFilterMemory memory(m);
+        y = filterFrame(StereoFilter(c.filter), memory, in);
+        storeFilterMemory(m, _mm_cvtpd_ps(memory.x1), _mm_cvtpd_ps(memory.x2), _mm_cvtpd_ps(memory.y1),
+                          _mm_cvtpd_ps(memory.y2));
+    } else {
+        y = in;
+        shiftFilterMemory(m, in);
+    }
+
+    const bool fired = _mm_movemask_ps(_mm_cmpgt_ps(_mm_and_ps(y, magnitude), _mm_loadu_ps(c.frameThreshold))) != 0;
+    if (fired)
+        sendTrigger(sync, c.routing.sendRow, c.routing.sendWidth);
+
+    Envelope e = loadEnvelope(state, k);
+    if constexpr (kRoute == Route::floor)
+        e.gain = k.floor;
+    float g = e.gain;
+    if constexpr (kRoute != Route::floor) {
+        bool event = false;
+        if constexpr (kRoute == Route::own)
+            event = fired;
+        else if constexpr (kRoute == Route::sync)
+            event = consumeTrigger(sync, c.routing.source, c.routing.gate);
+        if (event || e.state != Closed)
+            g = e.state == Release && !event ? (releaseStep<ReleaseCurve::linear>(e, k), e.gain)
+                                             : stepEnvelope(e, k, event);
+    }
+    storeEnvelope(state, e, k);
+
+    float* const outL = outputs[0];
+    float* const outR = outputs[1];
+    if constexpr (kOutput == Output::gatedReplace) {
+        storeChannels(outL, outR, 0, _mm_mul_ps(d, _mm_set1_ps(g)));
+    } else if constexpr (kOutput == Output::gatedAccumulate) {
+        const __m128d sum = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(d), _mm_set1_pd(g)),
+                                       _mm_cvtps_pd(loadChannels(outL, outR, 0)));
+        storeChannels(outL, outR, 0, _mm_cvtpd_ps(sum));
+    } else if constexpr (kOutput == Output::listenReplace) {
+        storeChannels(outL, outR, 0, y);
+    } else {
+        const __m128d sum = _mm_add_pd(_mm_cvtps_pd(y), _mm_cvtps_pd(loadChannels(outL, outR, 0)));
+        storeChannels(outL, outR, 0, _mm_cvtpd_ps(sum));
+    }
+
+    const __m128 v = whole(_mm_movelh_ps(d, y));
+    PeakLanes column = loadColumnPeaks(state.columnPeaks);
+    takePeaks(column, v);
+    std::int32_t columnCount = loadColumnSampleCount(state);
+    if (columnCount == kColumnSamples) {
+        const std::int32_t historyIndex = loadHistoryIndex(state);
+        storeColumn(state, historyIndex, column, g);
+        state.historyIndex.store(historyIndex + 1 == kHistoryColumns ? 0 : historyIndex + 1);
+        column = zeroPeaks();
+        columnCount = 1;
+    } else {
+        ++columnCount;
+    }
+    state.columnSampleCount.store(columnCount);
+    storeColumnPeaks(state.columnPeaks, column);
+    mergeIntoPeaks(state.viewPeaks, {v, v});  // a NaN lane is never taken, as from the empty set
+}
+
 template <bool kFilter, Route kRoute, Output kOutput>
 BlockConstants::Loops loops() {
-    return {shortBlock<kFilter, kRoute, kOutput, 1>, shortBlock<kFilter, kRoute, kOutput, 0>,
+    return {oneFrameBlock<kFilter, kRoute, kOutput>, shortBlock<kFilter, kRoute, kOutput, 0>,
             gateBlock<kFilter, kRoute, kOutput>};
 }
 
@@ -587,10 +671,9 @@ void deriveConstants(EngineMemory& memory, const BlockSettings& settings) {
          std::numeric_limits<float>::infinity()},
         delayFrames(settings.lookAhead, settings.sampleRate),
         {},
-        {},
     };
-    c->replace = blockLoops(*c, settings.listen, OutputMode::replace);
-    c->accumulate = blockLoops(*c, settings.listen, OutputMode::accumulate);
+    c->loops[0] = blockLoops(*c, settings.listen, OutputMode::replace);
+    c->loops[1] = blockLoops(*c, settings.listen, OutputMode::accumulate);
     std::memcpy(memory.settings, &settings, kSettingsBytes);
     std::memset(memory.settings + kPaddingFrom, 0, kPaddingTo - kPaddingFrom);
     ReleaseMemo(memory.release).useConstants(c->envelope);
@@ -604,11 +687,11 @@ const BlockConstants& keptConstants(const EngineMemory& memory) {
 
 void runBlockLoop(GateEngineState& state, const BlockConstants& c, SyncMatrix& sync, float* const* inputs,
                   float* const* outputs, std::int32_t frames, OutputMode mode) {
-    const BlockConstants::Loops& loops = mode == OutputMode::replace ? c.replace : c.accumulate;
+    const BlockConstants::Loops& loops = c.loops[mode == OutputMode::replace ? 0 : 1];
     const BlockFunction loop = frames == 1                     ? loops.oneFrame
                                : frames < kShortestPhasedBlock ? loops.shortBlocks
                                                                : loops.longBlocks;
-    loop(state, sync, c, inputs, outputs, frames);
+    loop(state, c, sync, inputs, outputs, frames);
 }
 
 // A block whose working values differ from the last block's: the

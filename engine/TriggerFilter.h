@@ -86,3 +86,17 @@ inline void storeFilterMemory(float m[filterMemoryCount], __m128 x1, __m128 x2, 
     _mm_storeu_ps(m + leftX1, xs);
     _mm_storeu_ps(m + leftY1, ys);
 }
+
+// The memory shifted by one frame without the filter (y = x): x1 and y1
+// become x, x2 and y2 the old x1 and y1. Every store screens the memory, so
+// the old values are finite and only x can bring a NaN or an infinity in;
+// when it brings none, the screen has nothing to do.
+inline void shiftFilterMemory(float m[filterMemoryCount], __m128 x) {
+    const __m128 x1 = loadPair(m + leftX1), y1 = loadPair(m + leftY1);
+    if (_mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(x, x), _mm_setzero_ps())) != 0xF) {
+        storeFilterMemory(m, x, x1, x, y1);
+        return;
+    }
+    _mm_storeu_ps(m + leftX1, _mm_movelh_ps(x, x1));
+    _mm_storeu_ps(m + leftY1, _mm_movelh_ps(x, y1));
+}
