@@ -58,6 +58,7 @@ struct OpenEditor {
         const float v[peakCount] = {a, -a * 0.9f, a * 0.8f, -a, a, -a, a * 0.7f, -a * 0.6f};
         for (int i = 0; i < peakCount; ++i)
             effect->engine.viewPeaks.value[i].store(v[i]);
+        announceViewPeaksWrite(effect->engine);
     }
 
     AEffect* record;
@@ -141,6 +142,7 @@ struct HostedEditor {
             const float a = 0.3f + 0.6f * float(k % 7) / 7.0f;
             for (int i = 0; i < peakCount; ++i)
                 effect->engine.viewPeaks.value[i].store(i % 2 == 0 ? a : -a);
+            announceViewPeaksWrite(effect->engine);
             effect->engine.gateGain.store(float(k % 5) / 4.0f);
             services.advanceTime(GateEditor::kDisplayTimerPeriodMs);
         }

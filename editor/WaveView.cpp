@@ -156,8 +156,7 @@ void displayTick(GateEffect& e, EditorState& st) {
     const int position = e.waveColumnIndex % kWaveColumns;
     for (int r = 0; r < kWaveColumnRows; ++r)
         e.waveColumns[r][position] = v[r];
-    for (int k = 0; k < peakCount; ++k)
-        e.engine.viewPeaks.value[k].store(0.0f);
+    clearViewPeaks(e.engine);
     e.waveColumnIndex = std::uint8_t((position + 1) % kWaveColumns);
 
     composeWaveView(e, st);

@@ -47,12 +47,24 @@ inline PeakLanes loadPeaks(const PeakSet& s) {
                         s.value[peakTriggerMinLeft].load(), s.value[peakTriggerMinRight].load())};
 }
 
-// Merges a block's extremes into a set that another thread reads and clears
-// (the view's). Words that the merge leaves as they were are not written:
-// when nothing changed, which is most blocks once the extremes have grown,
-// the block writes nothing there, and a clear that came in meanwhile stands.
-inline void mergeIntoPeaks(PeakSet& s, const PeakLanes& run) {
-    const PeakLanes old = loadPeaks(s);
+// Merges a block's extremes into the view's, which the editor reads and
+// clears. The eight words are read only after another thread announced a
+// write into them; otherwise they hold what the engine last read or wrote,
+// which it keeps in lanes and compares with whole (reading them costs a
+// 1-frame block a sixth of its instructions). Words that the merge leaves as
+// they were are not written: when nothing changed, which is most blocks
+// once the extremes have grown, the block writes nothing there, and a clear
+// that came in meanwhile stands (and is read at the next block).
+inline void mergeIntoView(GateEngineState& state, const PeakLanes& run) {
+    EngineMemory::KnownViewPeaks& known = state.memory.view;
+    PeakLanes old{_mm_loadu_ps(known.high), _mm_loadu_ps(known.low)};
+    const std::uint32_t writes = state.viewPeaksWrites.load(std::memory_order_acquire);
+    if (writes != known.writesSeen) [[unlikely]] {
+        old = loadPeaks(state.viewPeaks);
+        known.writesSeen = writes;
+        _mm_storeu_ps(known.high, old.high);
+        _mm_storeu_ps(known.low, old.low);
+    }
     const int higher = _mm_movemask_ps(_mm_cmpgt_ps(run.high, old.high));
     const int lower = _mm_movemask_ps(_mm_cmplt_ps(run.low, old.low));
     if ((higher | lower) == 0)
@@ -62,12 +74,16 @@ inline void mergeIntoPeaks(PeakSet& s, const PeakLanes& run) {
     _mm_store_ps(low, run.low);
     const PeakPosition highAt[4] = {peakAudioMaxLeft, peakAudioMaxRight, peakTriggerMaxLeft, peakTriggerMaxRight};
     const PeakPosition lowAt[4] = {peakAudioMinLeft, peakAudioMinRight, peakTriggerMinLeft, peakTriggerMinRight};
+    PeakSet& s = state.viewPeaks;
     for (int lane = 0; lane < 4; ++lane) {
         if (higher & (1 << lane))
             s.value[highAt[lane]].store(high[lane]);
         if (lower & (1 << lane))
             s.value[lowAt[lane]].store(low[lane]);
     }
+    mergePeaks(old, run);
+    _mm_storeu_ps(known.high, old.high);
+    _mm_storeu_ps(known.low, old.low);
 }
 
 // Unaligned accesses, which cost nothing more on aligned words: the engine

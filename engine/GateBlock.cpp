@@ -165,7 +165,7 @@ storeRingAndHistory(GateEngineState& state, std::int32_t r, std::int32_t history
     state.delayIndex = r;
     state.historyIndex.store(historyIndex);
     state.columnSampleCount.store(columnCount);
-    mergeIntoPeaks(state.viewPeaks, view);
+    mergeIntoView(state, view);
     storeColumnPeaks(state.columnPeaks, column);
 }
 
@@ -587,7 +587,7 @@ void oneFrameBlock(GateEngineState& state, const BlockConstants& c, SyncMatrix& 
     }
     state.columnSampleCount.store(columnCount);
     storeColumnPeaks(state.columnPeaks, column);
-    mergeIntoPeaks(state.viewPeaks, {v, v});  // a NaN lane is never taken, as from the empty set
+    mergeIntoView(state, {v, v});  // a NaN lane is never taken, as from the empty set
 }
 
 template <bool kFilter, Route kRoute, Output kOutput>

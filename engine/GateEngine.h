@@ -7,6 +7,7 @@
 // sample by sample and stores the running state back at the block's end.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/ParameterUnits.h"
@@ -105,6 +106,14 @@ struct EngineMemory {
     EngineMemory() { settings[kListenByte] = 0xFF; }
     alignas(16) unsigned char settings[64] = {};  // a BlockSettings' bytes, padding cleared
     alignas(16) unsigned char constants[192] = {};
+    // The view's extremes as the audio thread last read or wrote them (in
+    // the lanes of ColumnPeaks), and the count of outside writes it had seen
+    // then: while the count stands, the eight words hold these values.
+    struct KnownViewPeaks {
+        alignas(16) float high[4] = {};
+        alignas(16) float low[4] = {};
+        std::uint32_t writesSeen = 0;
+    } view;
     ReleaseMemoStore release;
 };
 
@@ -126,10 +135,28 @@ struct GateEngineState {
     Relaxed<std::int32_t> historyIndex{0};
     Relaxed<std::int32_t> columnSampleCount{0};
     PeakSet viewPeaks;
+    // How many times another thread wrote into viewPeaks (the editor's
+    // clear; see announceViewPeaksWrite). A block reads the eight words only
+    // when this count changed; otherwise it knows what they hold.
+    std::atomic<std::uint32_t> viewPeaksWrites{0};
     ColumnPeaks columnPeaks;
 
     EngineMemory memory;
 };
+
+// For threads other than the audio thread: after storing words of
+// viewPeaks, this makes the next block read them again. The editor's clear
+// (clearViewPeaks) does both.
+inline void announceViewPeaksWrite(GateEngineState& state) {
+    state.viewPeaksWrites.fetch_add(1, std::memory_order_release);
+}
+
+// The editor's clear of the view's extremes: 0.0 into all eight words.
+inline void clearViewPeaks(GateEngineState& state) {
+    for (Relaxed<float>& v : state.viewPeaks.value)
+        v.store(0.0f);
+    announceViewPeaksWrite(state);
+}
 
 // The working values a block reads, loaded once at block start.
 struct BlockSettings {

@@ -105,10 +105,9 @@ TEST_F(AudioThread, SyncedInstancesOnSeveralThreads) {
         while (!stop.load())
             for (AEffect* e : gates) {
                 GateEffect& g = gate(e);
-                for (auto& v : g.engine.viewPeaks.value) {
+                for (auto& v : g.engine.viewPeaks.value)
                     sink += v.load();
-                    v.store(0.0f);
-                }
+                clearViewPeaks(g.engine);
                 const int column = g.engine.historyIndex.load();
                 sink += g.engine.gateHistory[historyGain][(column + 243) % 244].load();
                 sink += g.engine.gateGain.load() + float(g.engine.envelopeState.load());

@@ -45,6 +45,7 @@ protected:
         const float v[peakCount] = {maxL, minL, maxR, minR, trigMaxL, trigMinL, trigMaxR, trigMinR};
         for (int k = 0; k < peakCount; ++k)
             effect->engine.viewPeaks.value[k].store(v[k]);
+        announceViewPeaksWrite(effect->engine);
     }
 
     // The skin pixel under composite pixel (x, row) of the wave view.

@@ -133,6 +133,7 @@ TEST_F(EditorPictureRequest, DispatcherTickStoresWhatTheEditorsTickStores) {
         for (GateEffect* e : {effect, &editorSide}) {
             for (int k = 0; k < peakCount; ++k)
                 e->engine.viewPeaks.value[k].store(v[k]);
+            announceViewPeaksWrite(e->engine);
             e->engine.gateGain.store(p.gain);
         }
         displayTick(editorSide, state);
@@ -180,6 +181,7 @@ TEST_F(EditorPictureRequest, ForeignArgumentsAnswerZeroAndChangeNothing) {
     };
     const int skins = openEditorCount();
     effect->engine.viewPeaks.value[peakAudioMaxLeft].store(0.5f);
+    announceViewPeaksWrite(effect->engine);
     for (const Case& c : cases) {
         EXPECT_EQ(request(c.index, c.value, c.buffer != nullptr ? &c.buffer->picture : nullptr), 0) << c.name;
         EXPECT_EQ(effect->waveColumnIndex, 0) << c.name;

@@ -33,6 +33,7 @@ TEST_F(EditorRender, PictureShowsTheEffectsStateAndChangesNothing) {
     effect->waveColumns[inputMinRow][5] = -16384;
     effect->waveColumnIndex = 4;  // column 5 is drawn at x = 1
     effect->engine.viewPeaks.value[0].store(0.25f);
+    announceViewPeaksWrite(effect->engine);
 
     Surface picture;
     ASSERT_TRUE(renderEditorImage(*effect, picture));

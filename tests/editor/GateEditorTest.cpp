@@ -269,6 +269,7 @@ TEST_F(GateEditorLife, TwoEditorsShareOneSkinUntilTheLastCloses) {
     // The second editor still draws: a tick with a loud peak reaches its window.
     for (int k = 0; k < peakCount; ++k)
         effectOf(second)->engine.viewPeaks.value[k].store(k % 2 == 0 ? 0.9f : -0.9f);
+    announceViewPeaksWrite(effectOf(second)->engine);
     effectOf(second)->engine.gateGain.store(1.0f);
     services.advanceTime(GateEditor::kDisplayTimerPeriodMs);
     Surface s;
@@ -380,6 +381,7 @@ TEST_F(GateEditorLife, PictureRequestsAndAnOpenEditorNeverDisturbEachOther) {
     ASSERT_TRUE(open());
     const std::uint8_t index = effect->waveColumnIndex;
     effect->engine.viewPeaks.value[peakAudioMaxRight].store(0.5f);
+    announceViewPeaksWrite(effect->engine);
     // While the editor is open its timer is the one clock: requested ticks
     // append nothing and leave the peaks to it; a picture changes nothing.
     EXPECT_EQ(request(kEditorDisplayTick, nullptr), 1);

@@ -134,12 +134,14 @@ TEST(DisplayHistory, ViewPeaksGrowUntilClearedColumnPeaksRestartPerColumn) {
     for (int p = 0; p < peakCount; ++p)
         EXPECT_EQ(col.at(p), 0.0f) << "the spikes lie in a stored column";
 
-    // an editor clear lands between blocks: only new extremes come back
-    for (int p = 0; p < peakCount; ++p)
-        g.state->viewPeaks.value[p].store(0.0f);
-    Stereo quiet(10);
+    // an editor clear lands between blocks: only new extremes come back,
+    // also after silent blocks that leave the cleared words as they are
+    clearViewPeaks(*g.state);
+    Stereo silence(10), quiet(10);
     quiet.left[3] = 0.0625f;
     Stereo out2(10);
+    for (std::int32_t frames : {10, 1})
+        g.run(s, sync, silence, out2, 0, frames);
     g.run(s, sync, quiet, out2, 0, 10);
     EXPECT_EQ(view.value[peakAudioMaxLeft].load(), 0.0625f);
     EXPECT_EQ(view.value[peakAudioMinRight].load(), 0.0f);
@@ -192,6 +194,7 @@ TEST(DisplayHistory, AZeroExtremeKeepsTheSignOfTheFirstZero) {
                 g.state->viewPeaks.value[p].store(beyond);
                 g.state->columnPeaks.set(p, beyond);
             }
+            announceViewPeaksWrite(*g.state);
             const std::size_t n = std::size_t(frames);
             Stereo in(n);
             for (std::int32_t i = 0; i < frames; ++i) {

@@ -56,6 +56,7 @@ void writeBoth(Write what, Random& rnd, GateEngineState& e, RefState& r) {
             e.viewPeaks.value[p].store(v), r.viewPeaks[p] = v;
             e.columnPeaks.set(p, v), r.columnPeaks[p] = v;
         }
+        announceViewPeaksWrite(e);
     }
 }
 
