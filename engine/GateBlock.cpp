@@ -387,14 +387,10 @@ void gateBlock(GateEngineState& state, const BlockConstants& c, SyncMatrix& sync
 // into the column's and into the block's (merged into the view's at the
 // end), and without the filter the last two input frames are carried for the
 // filter memory. The same steps in the same order as gateBlock, which takes
-// a block of no frames. Blocks of one frame, which hosts send where they
-// split a block at an automation point, run an instance of their own
-// (kFrames = 1): there the loop and everything carried from frame to frame
-// fold away.
-template <bool kFilter, Route kRoute, Output kOutput, std::int32_t kFrames>
+// a block of no frames. Blocks of one frame run oneFrameBlock below.
+template <bool kFilter, Route kRoute, Output kOutput>
 void shortBlock(GateEngineState& state, const BlockConstants& c, SyncMatrix& sync, float* const* inputs,
-                float* const* outputs, std::int32_t frameCount) {
-    const std::int32_t frames = kFrames > 0 ? kFrames : frameCount;
+                float* const* outputs, std::int32_t frames) {
     if (frames <= 0) {
         gateBlock<kFilter, kRoute, kOutput>(state, c, sync, inputs, outputs, frames);
         return;
@@ -465,10 +461,7 @@ void shortBlock(GateEngineState& state, const BlockConstants& c, SyncMatrix& syn
         }
 
         const __m128 v = whole(_mm_movelh_ps(d, y));
-        if constexpr (kFrames == 1)
-            view = {v, v};  // merged in as the empty set is: a NaN lane is never taken
-        else
-            takePeaks(view, v);
+        takePeaks(view, v);
         takePeaks(column, v);
 
         if constexpr (kOutput == Output::gatedReplace) {
@@ -505,17 +498,20 @@ void shortBlock(GateEngineState& state, const BlockConstants& c, SyncMatrix& syn
     storeRingAndHistory(state, r, historyIndex, columnCount, view, column);
 }
 
-// A block of one frame, the plain sequence once, each part of the state
-// read where the frame needs it and written back as soon as the frame is
-// done with it, so that few values are live at a time.
+// A block of one frame, which hosts send where they split a block at an
+// automation point: the plain sequence once, with the same steps and
+// results as shortBlock, but each part of the state read where the frame
+// needs it and written back as soon as the frame is done with it, so that
+// few values are live at a time and the function saves few registers (the
+// history index, which only a completed column moves, is written then). A
+// release step that goes through the release memory would call out, so
+// such a frame goes to shortBlock instead.
 template <bool kFilter, Route kRoute, Output kOutput>
 void oneFrameBlock(GateEngineState& state, const BlockConstants& c, SyncMatrix& sync, float* const* inputs,
                    float* const* outputs, std::int32_t) {
     const EnvelopeConstants& k = c.envelope;
-    // A logarithmic or soft release takes its steps through the release
-    // memory, which the general short-block loop does.
     if (kRoute != Route::floor && k.curve != ReleaseCurve::linear && state.envelopeState.load() == Release)
-        return shortBlock<kFilter, kRoute, kOutput, 0>(state, c, sync, inputs, outputs, 1);
+        return shortBlock<kFilter, kRoute, kOutput>(state, c, sync, inputs, outputs, 1);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
 
     const __m128 in = loadChannels(inputs[0], inputs[1], 0);
@@ -592,7 +588,7 @@ void oneFrameBlock(GateEngineState& state, const BlockConstants& c, SyncMatrix& 
 
 template <bool kFilter, Route kRoute, Output kOutput>
 BlockConstants::Loops loops() {
-    return {oneFrameBlock<kFilter, kRoute, kOutput>, shortBlock<kFilter, kRoute, kOutput, 0>,
+    return {oneFrameBlock<kFilter, kRoute, kOutput>, shortBlock<kFilter, kRoute, kOutput>,
             gateBlock<kFilter, kRoute, kOutput>};
 }
 

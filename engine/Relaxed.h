@@ -3,7 +3,9 @@
 // Working values, engine state that the editor reads and the process-wide
 // tables cross threads as single aligned words. Every access is a whole-word
 // relaxed load or store; nothing is ever read-modified-written, and no order
-// between different words is relied on.
+// between different words is relied on. (The one word that is, the count of
+// outside writes into the view's extremes, is declared with them in
+// GateEngine.h.)
 #pragma once
 
 #include <atomic>
