@@ -213,6 +213,43 @@ inline float plainStep(Envelope& e, const EnvelopeConstants& k, bool event, Rele
     return e.gain;
 }
 
+// Whether a frame of the plain loops has an event: its own trigger fired,
+// or the source's flag was set (and is taken). Not called under the forced
+// floor, which looks for none.
+template <Route kRoute>
+inline bool frameEvent(bool fired, SyncMatrix& sync, int source, int gate) {
+    if constexpr (kRoute == Route::own)
+        return fired;
+    else if constexpr (kRoute == Route::sync)
+        return consumeTrigger(sync, source, gate);
+    else
+        return false;
+}
+
+// One output frame of the plain loops: the delayed frame d times the gain
+// (gv in every lane, gd the same in double), or the trigger frame y while
+// listening; replacing the output or added to it in double and rounded once.
+// The product of two floats is exact in double, so rounding it once to
+// float gives the float product.
+template <Output kOutput>
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void
+storeOutputFrame(float* outL, float* outR, std::int32_t i, __m128 d, __m128 y, __m128 gv, __m128d gd) {
+    if constexpr (kOutput == Output::gatedReplace) {
+        storeChannels(outL, outR, i, _mm_mul_ps(d, gv));
+    } else if constexpr (kOutput == Output::gatedAccumulate) {
+        const __m128d sum = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(d), gd), _mm_cvtps_pd(loadChannels(outL, outR, i)));
+        storeChannels(outL, outR, i, _mm_cvtpd_ps(sum));
+    } else if constexpr (kOutput == Output::listenReplace) {
+        storeChannels(outL, outR, i, y);
+    } else {
+        const __m128d sum = _mm_add_pd(_mm_cvtps_pd(y), _mm_cvtps_pd(loadChannels(outL, outR, i)));
+        storeChannels(outL, outR, i, _mm_cvtpd_ps(sum));
+    }
+}
+
 // Glossary of the loop below (lane 0 left, lane 1 right; frames are SSE2
 // registers whose lanes 2 and 3 are zero):
 //   in        input frame             d   delayed frame, the audio that is gated
@@ -315,11 +352,7 @@ void gateBlock(GateEngineState& state, const BlockConstants& c, SyncMatrix& sync
                 sendTrigger(sync, row, width);
 
             if constexpr (kRoute != Route::floor) {
-                bool event = false;
-                if constexpr (kRoute == Route::own)
-                    event = fired;
-                else if constexpr (kRoute == Route::sync)
-                    event = consumeTrigger(sync, source, gate);
+                const bool event = frameEvent<kRoute>(fired, sync, source, gate);
                 if (event || e.state != Closed) {  // a closed gate without event keeps its gain
                     g = plainStep(e, k, event, state.memory.release, memoUse);
                     gv = _mm_set1_ps(g);
@@ -329,20 +362,7 @@ void gateBlock(GateEngineState& state, const BlockConstants& c, SyncMatrix& sync
 
             takePeaks(run, whole(_mm_movelh_ps(d, y)));
 
-            if constexpr (kOutput == Output::gatedReplace) {
-                // The product of two floats is exact in double, so rounding
-                // it once to float gives the float product.
-                storeChannels(outL, outR, i, _mm_mul_ps(d, gv));
-            } else if constexpr (kOutput == Output::gatedAccumulate) {
-                const __m128d sum = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(d), gd),
-                                               _mm_cvtps_pd(loadChannels(outL, outR, i)));
-                storeChannels(outL, outR, i, _mm_cvtpd_ps(sum));
-            } else if constexpr (kOutput == Output::listenReplace) {
-                storeChannels(outL, outR, i, y);
-            } else {
-                const __m128d sum = _mm_add_pd(_mm_cvtps_pd(y), _mm_cvtps_pd(loadChannels(outL, outR, i)));
-                storeChannels(outL, outR, i, _mm_cvtpd_ps(sum));
-            }
+            storeOutputFrame<kOutput>(outL, outR, i, d, y, gv, gd);
         }
         r = (r + count) & kDelayRingMask;
 
@@ -448,11 +468,7 @@ void shortBlock(GateEngineState& state, const BlockConstants& c, SyncMatrix& syn
             sendTrigger(sync, c.routing.sendRow, c.routing.sendWidth);
 
         if constexpr (kRoute != Route::floor) {
-            bool event = false;
-            if constexpr (kRoute == Route::own)
-                event = fired;
-            else if constexpr (kRoute == Route::sync)
-                event = consumeTrigger(sync, c.routing.source, c.routing.gate);
+            const bool event = frameEvent<kRoute>(fired, sync, c.routing.source, c.routing.gate);
             if (event || e.state != Closed) {
                 g = plainStep(e, k, event, state.memory.release, memoUse);
                 gv = _mm_set1_ps(g);
@@ -464,17 +480,7 @@ void shortBlock(GateEngineState& state, const BlockConstants& c, SyncMatrix& syn
         takePeaks(view, v);
         takePeaks(column, v);
 
-        if constexpr (kOutput == Output::gatedReplace) {
-            storeChannels(outL, outR, i, _mm_mul_ps(d, gv));
-        } else if constexpr (kOutput == Output::gatedAccumulate) {
-            const __m128d sum = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(d), gd), _mm_cvtps_pd(loadChannels(outL, outR, i)));
-            storeChannels(outL, outR, i, _mm_cvtpd_ps(sum));
-        } else if constexpr (kOutput == Output::listenReplace) {
-            storeChannels(outL, outR, i, y);
-        } else {
-            const __m128d sum = _mm_add_pd(_mm_cvtps_pd(y), _mm_cvtps_pd(loadChannels(outL, outR, i)));
-            storeChannels(outL, outR, i, _mm_cvtpd_ps(sum));
-        }
+        storeOutputFrame<kOutput>(outL, outR, i, d, y, gv, gd);
 
         if (columnCount == kColumnSamples) {
             storeColumn(state, historyIndex, column, g);
@@ -542,31 +548,14 @@ void oneFrameBlock(GateEngineState& state, const BlockConstants& c, SyncMatrix& 
         e.gain = k.floor;
     float g = e.gain;
     if constexpr (kRoute != Route::floor) {
-        bool event = false;
-        if constexpr (kRoute == Route::own)
-            event = fired;
-        else if constexpr (kRoute == Route::sync)
-            event = consumeTrigger(sync, c.routing.source, c.routing.gate);
+        const bool event = frameEvent<kRoute>(fired, sync, c.routing.source, c.routing.gate);
         if (event || e.state != Closed)
             g = e.state == Release && !event ? (releaseStep<ReleaseCurve::linear>(e, k), e.gain)
                                              : stepEnvelope(e, k, event);
     }
     storeEnvelope(state, e, k);
 
-    float* const outL = outputs[0];
-    float* const outR = outputs[1];
-    if constexpr (kOutput == Output::gatedReplace) {
-        storeChannels(outL, outR, 0, _mm_mul_ps(d, _mm_set1_ps(g)));
-    } else if constexpr (kOutput == Output::gatedAccumulate) {
-        const __m128d sum = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(d), _mm_set1_pd(g)),
-                                       _mm_cvtps_pd(loadChannels(outL, outR, 0)));
-        storeChannels(outL, outR, 0, _mm_cvtpd_ps(sum));
-    } else if constexpr (kOutput == Output::listenReplace) {
-        storeChannels(outL, outR, 0, y);
-    } else {
-        const __m128d sum = _mm_add_pd(_mm_cvtps_pd(y), _mm_cvtps_pd(loadChannels(outL, outR, 0)));
-        storeChannels(outL, outR, 0, _mm_cvtpd_ps(sum));
-    }
+    storeOutputFrame<kOutput>(outputs[0], outputs[1], 0, d, y, _mm_set1_ps(g), _mm_set1_pd(g));
 
     const __m128 v = whole(_mm_movelh_ps(d, y));
     PeakLanes column = loadColumnPeaks(state.columnPeaks);
